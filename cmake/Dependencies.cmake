@@ -1,0 +1,42 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(CURL REQUIRED)
+find_package(LibXml2 REQUIRED)
+find_package(fmt REQUIRED)
+# Debian's libzip CMake package names tools that are not installed; pkg-config is reliable.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(Boost 1.81 REQUIRED COMPONENTS json)
+if(OSTREVANE_TESTS)
+  find_package(GTest REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  find_package(OpenSSL REQUIRED)
+endif()
+if(OSTREVANE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# One static library per layer under src/, from every .cpp file in its folder tree.
+# ostrevane_layer(<name> [DEPENDS <targets>...])
+function(ostrevane_layer name)
+  cmake_parse_arguments(L "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(ostrevane_${name} STATIC ${_sources})
+  target_include_directories(ostrevane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(ostrevane_${name} PUBLIC ${L_DEPENDS} PRIVATE ostrevane_warnings)
+endfunction()
+
+# One GoogleTest binary per layer under tests/, from every *_test.cpp in its folder tree.
+# ostrevane_layer_tests(<name> [DEPENDS <targets>...])
+function(ostrevane_layer_tests name)
+  cmake_parse_arguments(T "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name}_tests ${_sources})
+  target_link_libraries(${name}_tests PRIVATE ostrevane_${name} ostrevane_test_support ${T_DEPENDS}
+    GTest::gtest GTest::gmock GTest::gtest_main ostrevane_warnings)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "OSTREVANE_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+endfunction()

@@ -1,0 +1,11 @@
+if(OSTREVANE_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_san})
+  add_link_options(${_san})
+endif()
+if(OSTREVANE_FUZZ)
+  # Everything is instrumented for coverage; only the fuzz executables link libFuzzer's main.
+  set(_fz -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_fz})
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,1 @@
+// placeholder so the adapter layer has a translation unit

@@ -1,0 +1,1 @@
+// placeholder so the cli layer has a translation unit

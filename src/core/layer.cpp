@@ -1,0 +1,1 @@
+// placeholder so the core layer has a translation unit

@@ -1,0 +1,1 @@
+// placeholder so the data layer has a translation unit

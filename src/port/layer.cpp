@@ -1,0 +1,1 @@
+// placeholder so the port layer has a translation unit

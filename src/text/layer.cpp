@@ -1,0 +1,1 @@
+// placeholder so the text layer has a translation unit

@@ -1,0 +1,1 @@
+// placeholder so the util layer has a translation unit
