@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Locale-independent ASCII helpers; bytes outside A..Z, a..z, 0..9 are left as they are.
+namespace ostrevane::text {
+
+constexpr bool isAsciiLetter(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+constexpr bool isAsciiDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+constexpr bool isAsciiAlphanumeric(char c) noexcept { return isAsciiLetter(c) || isAsciiDigit(c); }
+
+constexpr char asciiLower(char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// `text` with A..Z turned into a..z and every other byte unchanged.
+std::string asciiLower(std::string_view text);
+
+}  // namespace ostrevane::text

@@ -1,1 +1,0 @@
-// placeholder so the text layer has a translation unit
