@@ -1,1 +1,0 @@
-// placeholder so the port layer has a translation unit
