@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ostrevane::data {
+
+// What ZipWriter::close() reports: ok() when the whole archive was written, else
+// message() holds libzip's message, with the file's path in front when an entry's file failed.
+class [[nodiscard]] ZipCloseResult {
+ public:
+  static ZipCloseResult written() { return ZipCloseResult{true, {}}; }
+  static ZipCloseResult failed(std::string message) { return ZipCloseResult{false, std::move(message)}; }
+
+  bool ok() const { return m_ok; }
+  const std::string& message() const { return m_message; }
+
+ private:
+  ZipCloseResult(bool ok, std::string message) : m_ok(ok), m_message(std::move(message)) {}
+
+  bool m_ok;
+  std::string m_message;
+};
+
+// A zip archive being written, over libzip. Every entry is deflated at zlib's default level,
+// entries keep the order in which they were added, and ZIP64 records are written where sizes or
+// offsets need them. Nothing reaches the file before close(): libzip writes the whole archive there.
+class ZipWriter {
+ public:
+  // Creates the file at `path` (truncating an existing one) and starts an empty archive for it.
+  // Throws std::system_error naming the path when the file cannot be created.
+  static ZipWriter create(const std::filesystem::path& path);
+
+  // An archive that was never closed is discarded; the file stays as create() left it.
+  ~ZipWriter();
+  ZipWriter(ZipWriter&& other) noexcept;
+  ZipWriter& operator=(ZipWriter&& other) noexcept;
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Adds an entry holding `bytes`, which the writer keeps until close().
+  // Throws std::runtime_error with libzip's message (for example on a repeated name).
+  void addBytes(std::string_view name, std::string bytes);
+
+  // Adds an entry whose bytes are streamed from `file` by close(); the file is never held in
+  // memory whole. Throws std::system_error naming the file when it cannot be opened now.
+  void addFile(std::string_view name, const std::filesystem::path& file);
+
+  // Number of entries added so far.
+  std::size_t size() const;
+
+  // Writes the archive and ends the writer. When an entry's file cannot be read, the archive is
+  // still written with the entries before that one, and the failure names the file. An archive
+  // left without entries is not written at all: libzip removes the file.
+  ZipCloseResult close();
+
+ private:
+  struct Impl;
+  explicit ZipWriter(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace ostrevane::data

@@ -1,0 +1,162 @@
+#include "data/bundle/zip_writer.hpp"
+
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "data/bundle/zip_inspection.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ostrevane::data {
+namespace {
+
+using ::ostrevane::testing::entryNames;
+using ::ostrevane::testing::readArchive;
+using ::ostrevane::testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 generator(7);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator() & 0xff);
+  }
+  return bytes;
+}
+
+std::string text(std::size_t lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines; ++i) {
+    out += "line " + std::to_string(i * 7919 % 1000) + " of some repeating text\n";
+  }
+  return out;
+}
+
+TEST(ZipWriter, WritesEntriesInOrderAllDeflatedAtTheDefaultLevel) {
+  const TempDir dir;
+  const auto compressible = dir.write("staged/text", text(5000));
+  const auto incompressible = dir.write("staged/noise", randomBytes(100000));
+  const auto empty = dir.write("staged/empty", "");
+  const auto archivePath = dir.path() / "out.zip";
+
+  ZipWriter writer = ZipWriter::create(archivePath);
+  writer.addBytes("z-first", "{\"events\":\"x\"}");
+  writer.addFile("b-text", compressible);
+  writer.addFile("a-noise", incompressible);
+  writer.addFile("c-empty", empty);
+  writer.addBytes("d-bytes", text(10));
+  EXPECT_EQ(writer.size(), 5u);
+  const ZipCloseResult result = writer.close();
+  ASSERT_TRUE(result.ok()) << result.message();
+
+  const auto entries = readArchive(archivePath);
+  ASSERT_THAT(entryNames(entries), ElementsAre("z-first", "b-text", "a-noise", "c-empty", "d-bytes"));
+  EXPECT_EQ(entries[0].content, "{\"events\":\"x\"}");
+  EXPECT_EQ(entries[1].content, text(5000));
+  EXPECT_EQ(entries[2].content, randomBytes(100000));
+  EXPECT_EQ(entries[3].content, "");
+  EXPECT_EQ(entries[4].content, text(10));
+  ::ostrevane::testing::expectDefaultDeflate(archivePath);
+  ::ostrevane::testing::expectExternalReadersAccept(archivePath, entryNames(entries));
+}
+
+TEST(ZipWriter, CreateTruncatesAnExistingFileAndFailsForAMissingDirectory) {
+  const TempDir dir;
+  const auto existing = dir.write("old.zip", "not an archive at all");
+  ZipWriter writer = ZipWriter::create(existing);
+  EXPECT_EQ(::ostrevane::testing::readFile(existing), "");
+  writer.addBytes("only", "bytes");
+  ASSERT_TRUE(writer.close().ok());
+  EXPECT_THAT(entryNames(readArchive(existing)), ElementsAre("only"));
+
+  const auto missing = dir.path() / "no" / "such" / "dir" / "out.zip";
+  try {
+    (void)ZipWriter::create(missing);
+    FAIL() << "created an archive in a missing directory";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_THAT(error.what(), HasSubstr(missing.string()));
+  }
+}
+
+TEST(ZipWriter, AFileThatCannotBeOpenedFailsWhenAdded) {
+  const TempDir dir;
+  ZipWriter writer = ZipWriter::create(dir.path() / "out.zip");
+  const auto missing = dir.path() / "missing";
+  try {
+    writer.addFile("m", missing);
+    FAIL() << "added a missing file";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_THAT(error.what(), HasSubstr(missing.string()));
+  }
+  EXPECT_EQ(writer.size(), 0u);
+  writer.addBytes("kept", "k");
+  ASSERT_TRUE(writer.close().ok());
+  EXPECT_THAT(entryNames(readArchive(dir.path() / "out.zip")), ElementsAre("kept"));
+}
+
+TEST(ZipWriter, AFileThatFailsWhileClosingLeavesTheEntriesBeforeIt) {
+  const TempDir dir;
+  const auto first = dir.write("first", text(100));
+  const auto vanishing = dir.write("vanishing", text(200));
+  const auto last = dir.write("last", text(300));
+  const auto archivePath = dir.path() / "out.zip";
+
+  ZipWriter writer = ZipWriter::create(archivePath);
+  writer.addBytes(".meta", "{}");
+  writer.addFile("first", first);
+  writer.addFile("vanishing", vanishing);
+  writer.addFile("last", last);
+  std::filesystem::remove(vanishing);
+  const ZipCloseResult result = writer.close();
+
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.message(), HasSubstr(vanishing.string()));
+  EXPECT_THAT(result.message(), HasSubstr("No such file or directory"));
+  const auto entries = readArchive(archivePath);
+  ASSERT_THAT(entryNames(entries), ElementsAre(".meta", "first"));
+  EXPECT_EQ(entries[1].content, text(100));
+}
+
+TEST(ZipWriter, AnArchiveThatCannotBeWrittenReportsLibzipsMessage) {
+  const TempDir dir;
+  const auto gone = dir.path() / "gone";
+  std::filesystem::create_directory(gone);
+  ZipWriter writer = ZipWriter::create(gone / "out.zip");
+  writer.addBytes("a", "a");
+  // libzip writes a temporary file beside the archive, which a removed directory refuses.
+  std::filesystem::remove_all(gone);
+  const ZipCloseResult result = writer.close();
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.message(), HasSubstr("No such file or directory"));
+}
+
+TEST(ZipWriter, RejectsARepeatedNameAndUseAfterClose) {
+  const TempDir dir;
+  ZipWriter writer = ZipWriter::create(dir.path() / "out.zip");
+  writer.addBytes("same", "1");
+  EXPECT_THROW(writer.addBytes("same", "2"), std::runtime_error);
+  ASSERT_TRUE(writer.close().ok());
+  EXPECT_THROW(writer.addBytes("other", "3"), std::logic_error);
+  EXPECT_THROW((void)writer.close(), std::logic_error);
+}
+
+TEST(ZipWriter, AWriterDroppedWithoutCloseWritesNothing) {
+  const TempDir dir;
+  const auto archivePath = dir.path() / "out.zip";
+  {
+    ZipWriter writer = ZipWriter::create(archivePath);
+    writer.addBytes("a", "a");
+    ZipWriter moved = std::move(writer);
+    moved.addBytes("b", "b");
+  }
+  EXPECT_EQ(::ostrevane::testing::readFile(archivePath), "");
+}
+
+}  // namespace
+}  // namespace ostrevane::data
