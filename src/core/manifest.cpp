@@ -1,0 +1,132 @@
+#include "core/manifest.hpp"
+
+#include <map>
+#include <vector>
+
+#include "core/built_in_resources.hpp"
+
+namespace ostrevane::core {
+
+namespace {
+
+// Attribute names are letters, digits, "-" and "_", 1 to 70 of them.
+bool isValidName(std::string_view name) {
+  if (name.empty() || name.size() > 70) {
+    return false;
+  }
+  for (const char c : name) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
+    if (!ok) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
+// A manifest's lines: every line must end with LF, CR or CR LF (a last line without
+// one is malformed, as in the JAR manifest format). Absent when malformed.
+std::optional<std::vector<std::string_view>> readLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '\n' || c == '\r') {
+      lines.push_back(text.substr(start, i - start));
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < text.size()) {
+    return std::nullopt;
+  }
+  return lines;
+}
+
+using Section = std::map<std::string, std::string>;  // lower-cased name -> value
+
+// Parses every section (so a malformed later section fails the whole manifest) and
+// returns the main one; a later attribute of the same name replaces an earlier one.
+std::optional<Section> parseMainSection(std::string_view text) {
+  const auto lines = readLines(text);
+  if (!lines) {
+    return std::nullopt;
+  }
+  Section main;
+  Section other;
+  bool inMain = true;
+  bool sectionStart = false;  // the next attribute line opens a named section
+  std::string* lastValue = nullptr;
+  for (const std::string_view line : *lines) {
+    if (line.empty()) {
+      inMain = false;
+      sectionStart = true;
+      lastValue = nullptr;
+      continue;
+    }
+    if (line.front() == ' ') {
+      if (lastValue == nullptr) {
+        return std::nullopt;  // a continuation line with nothing to continue
+      }
+      lastValue->append(line.substr(1));
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= line.size() || line[colon + 1] != ' ') {
+      return std::nullopt;
+    }
+    const std::string_view name = line.substr(0, colon);
+    if (!isValidName(name)) {
+      return std::nullopt;
+    }
+    if (sectionStart && lowerAscii(name) != "name") {
+      return std::nullopt;  // every section after the main one starts with "Name: "
+    }
+    if (sectionStart) {
+      other.clear();
+    }
+    sectionStart = false;
+    Section& section = inMain ? main : other;
+    std::string& value = section[lowerAscii(name)];
+    value.assign(line.substr(colon + 2));
+    lastValue = &value;
+  }
+  return main;
+}
+
+}  // namespace
+
+std::optional<std::string> Manifest::manifestAttribute(std::string_view name) {
+  return mainAttribute(builtInResource(kManifestResourceName), name);
+}
+
+std::optional<std::string> Manifest::mainAttribute(std::optional<std::string_view> manifestText,
+                                                   std::string_view name) {
+  if (!manifestText || !isValidName(name)) {
+    return std::nullopt;
+  }
+  const auto main = parseMainSection(*manifestText);
+  if (!main) {
+    return std::nullopt;
+  }
+  const auto found = main->find(lowerAscii(name));
+  if (found == main->end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+}  // namespace ostrevane::core
