@@ -25,6 +25,8 @@ struct ManifestCase {
   std::optional<std::string> value;
 };
 
+void PrintTo(const ManifestCase& c, std::ostream* os) { *os << c.what; }
+
 class ManifestMainAttribute : public ::testing::TestWithParam<ManifestCase> {};
 
 TEST_P(ManifestMainAttribute, ReadsTheMainSectionOrGivesAbsent) {

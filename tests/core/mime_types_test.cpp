@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/built_in_resources.hpp"
+#include "printable.hpp"
 
 namespace ostrevane::core {
 namespace {
@@ -213,6 +214,8 @@ struct ForFileCase {
   std::string contentType;
 };
 
+void PrintTo(const ForFileCase& c, std::ostream* os) { *os << '"' << testing::printable(c.name) << '"'; }
+
 class MimeTypesForFile : public ::testing::TestWithParam<ForFileCase> {};
 
 TEST_P(MimeTypesForFile, GivesTheContentType) {
@@ -244,6 +247,8 @@ struct MalformedCase {
   std::string text;
   std::string message;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << testing::printable(c.message); }
 
 class MimeTypesLoadMalformed : public ::testing::TestWithParam<MalformedCase> {};
 

@@ -1,1 +1,0 @@
-// placeholder so the core layer has a translation unit
