@@ -1,1 +1,0 @@
-// placeholder so the cli layer has a translation unit

@@ -1,0 +1,29 @@
+#include "cli/terminal.hpp"
+
+namespace ostrevane::cli {
+
+namespace {
+constexpr std::string_view kLineEnd = "\n";
+}
+
+void Terminal::println(std::string_view text) {
+  *m_out << text << kLineEnd;
+}
+
+void Terminal::printlnError(std::string_view text) {
+  // Standard output may hold earlier lines of the same call; keep the order they were made in.
+  m_out->flush();
+  *m_err << text << kLineEnd;
+  m_err->flush();
+}
+
+void Terminal::print(std::string_view text) {
+  *m_out << text;
+}
+
+void Terminal::flush() {
+  m_out->flush();
+  m_err->flush();
+}
+
+}  // namespace ostrevane::cli
