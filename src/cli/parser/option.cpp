@@ -1,6 +1,7 @@
 #include "cli/parser/option.hpp"
 
 #include "cli/parser/command.hpp"
+#include "text/ascii.hpp"
 
 namespace ostrevane::cli::parser {
 
@@ -28,15 +29,6 @@ std::string invalidChoiceMessage(const std::string& value, const std::vector<std
     message += (i > 0 ? ", " : "") + names[i];
   }
   return message + ")";
-}
-
-std::string asciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return text;
 }
 
 OptionBuilder<std::string> textOption(std::string name) {

@@ -11,6 +11,7 @@
 
 #include "cli/parser/call_context.hpp"
 #include "cli/parser/parser_error.hpp"
+#include "text/ascii.hpp"
 
 namespace ostrevane::cli::parser {
 
@@ -121,9 +122,6 @@ std::string showText(const std::string& text);
 
 // "invalid choice: <value>. (choose from a, b, c)"
 std::string invalidChoiceMessage(const std::string& value, const std::vector<std::string>& names);
-
-// Lower-cases ASCII letters; the choice names are ASCII.
-std::string asciiLower(std::string text);
 
 // Builds the definition of one option step by step: name, help, conversion, then one of
 // the closing calls (optional, required, defaultValue, ..., values) gives the definition.
@@ -337,7 +335,8 @@ OptionBuilder<T> valueOption(std::string name, Converter<T> convert, Show<T> sho
 }
 
 // An option whose value is one of `choices` (name, value), placeholder "(a|b|c)". The
-// names are compared exactly, or ASCII-case-insensitively when `ignoreCase`.
+// names are compared exactly, or ASCII-case-insensitively when `ignoreCase` (the names
+// are ASCII, so no other letter can lower-case onto one of theirs).
 template <class T>
 OptionBuilder<T> choiceOption(std::string name, std::vector<std::pair<std::string, T>> choices, Show<T> show,
                               bool ignoreCase = false) {
@@ -353,9 +352,9 @@ OptionBuilder<T> choiceOption(std::string name, std::vector<std::pair<std::strin
   }
   spec.metavar += ")";
   Converter<T> convert = [choices = std::move(choices), names, ignoreCase](const std::string& word) -> T {
-    const std::string wanted = ignoreCase ? asciiLower(word) : word;
+    const std::string wanted = ignoreCase ? text::asciiLower(word) : word;
     for (const auto& choice : choices) {
-      if ((ignoreCase ? asciiLower(choice.first) : choice.first) == wanted) {
+      if ((ignoreCase ? text::asciiLower(choice.first) : choice.first) == wanted) {
         return choice.second;
       }
     }

@@ -1,5 +1,7 @@
 #include "cli/parser/parser_error.hpp"
 
+#include "text/whitespace.hpp"
+
 namespace ostrevane::cli::parser {
 
 std::string Problem::message() const {
@@ -17,8 +19,7 @@ std::string Problem::message() const {
     case Kind::MissingOption:
       return "missing option " + subject;
     case Kind::InvalidValue: {
-      bool blank = detail.find_first_not_of(" \t\r\n") == std::string::npos;
-      return blank ? "invalid value for " + subject : "invalid value for " + subject + ": " + detail;
+      return text::isBlank(detail) ? "invalid value for " + subject : "invalid value for " + subject + ": " + detail;
     }
     case Kind::MissingArgument:
       return "missing argument " + subject;

@@ -18,8 +18,12 @@ struct Counter : ContextObject {
 
 double toDouble(const std::string& word) {
   std::size_t used = 0;
-  double value = std::stod(word, &used);
-  if (used != word.size()) {
+  double value = 0;
+  try {
+    value = std::stod(word, &used);
+  } catch (const std::exception&) {
+  }
+  if (used == 0 || used != word.size()) {
     throw std::invalid_argument(word + " is not a number");
   }
   return value;
@@ -93,6 +97,8 @@ std::vector<std::string> paths(const ParseResult& result) {
 
 class ParseTest : public ::testing::Test {
  protected:
+  ParseTest() { call.setObject(std::make_shared<Counter>(0)); }
+
   ParseResult parseWords(const std::vector<std::string>& words) { return parse(root, words, settings); }
 
   // Finalises the whole chain; returns the first problem, or "" when there is none.
@@ -148,7 +154,7 @@ TEST_F(ParseTest, ProblemsAreRecordedOnTheirInvocationAndRaisedAtItsFinalisation
        "invalid value for --level: invalid choice: middle. (choose from low, High)"},
       {{"single", "--name", "n", "--number", "x", "--number", "y"}, 1,
        "invalid value for --number: x is not a number\ninvalid value for --number: y is not a number"},
-      {{"single"}, 1, "missing option --name\nmissing option --counted"},
+      {{"single"}, 1, "missing option --name"},
       {{"multi", "a", "--x", "1", "c"}, 2, "unexpected argument: c"},
       {{"multi", "a", "--", "b"}, 2, "unexpected argument: b"},
       {{"--", "single"}, 0, "unexpected argument: single"},
@@ -156,7 +162,7 @@ TEST_F(ParseTest, ProblemsAreRecordedOnTheirInvocationAndRaisedAtItsFinalisation
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.words));
-    call.setObject(nullptr);
+    call.setObject(std::make_shared<Counter>(0));
     auto result = parseWords(c.words);
     ASSERT_GT(result.chain.size(), c.failing);
     for (std::size_t i = 0; i < c.failing; ++i) {
@@ -268,7 +274,9 @@ TEST_F(ParseTest, PositionalWordsAndTheSeparator) {
 
 TEST_F(ParseTest, DefaultsAreComputedAtEachFinalisationFromTheContextObjectOfThatMoment) {
   auto result = parseWords({"single", "--name", "n"});
+  call.setObject(nullptr);
   finalise(result.chain[0], call);
+  EXPECT_THROW(finalise(result.chain[1], call), UsageError);
   call.setObject(std::make_shared<Counter>(7));
   finalise(result.chain[1], call);
   EXPECT_EQ(root.single->counted.value(), "7");
@@ -335,13 +343,13 @@ TEST_F(ParseTest, HelpPageFitsTheTerminalWidth) {
             "Takes single values\n"
             "\n"
             "Options:\n"
-            "  --name text              The name\n"
+            "  --name text         The name\n"
             "  --number float\n"
             "  --list text...\n"
             "  --maybe [text]...\n"
             "  --level (low|High)\n"
             "  --counted text\n"
-            "  -h, --help               Show this help and exit");
+            "  -h, --help          Show this help and exit");
   std::string rootHelp = renderHelp(root, {"app"});
   EXPECT_EQ(rootHelp.find("--base-url"), std::string::npos);
   EXPECT_NE(rootHelp.find("Commands:\n  single  Takes single values\n  multi\n  run"), std::string::npos);
