@@ -1,0 +1,380 @@
+#include "adapter/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+namespace ostrevane::adapter {
+namespace {
+
+struct EasyDeleter {
+  void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct HeaderListDeleter {
+  void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
+struct MimeDeleter {
+  void operator()(curl_mime* mime) const noexcept { curl_mime_free(mime); }
+};
+using MimeHandle = std::unique_ptr<curl_mime, MimeDeleter>;
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+struct CurlStringDeleter {
+  void operator()(char* text) const noexcept { curl_free(text); }
+};
+using CurlString = std::unique_ptr<char, CurlStringDeleter>;
+
+constexpr std::string_view kClientErrorPrefix = "Client Error: ";
+
+// Called on first use rather than from a static object, so that nothing runs before main and
+// a program that never sends a request never initialises libcurl.
+void ensureCurlInitialised() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (result != CURLE_OK) {
+    throw HttpTransportError(std::string("cannot initialise libcurl: ") + curl_easy_strerror(result));
+  }
+}
+
+template <typename Value>
+void setOption(CURL* handle, CURLoption option, Value value) {
+  CURLcode code = curl_easy_setopt(handle, option, value);
+  if (code != CURLE_OK) {
+    throw HttpTransportError(std::string("cannot configure the HTTP request: ") +
+                             curl_easy_strerror(code));
+  }
+}
+
+// RFC 9110 token characters, the only ones allowed in a method or header name.
+bool isTokenCharacter(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+    return true;
+  }
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isToken(std::string_view text) {
+  if (text.empty()) {
+    return false;
+  }
+  for (char c : text) {
+    if (!isTokenCharacter(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A line break in a header value would let the value add headers of its own. The message names
+// the header only: values such as the API key must never appear in a message.
+void checkHeader(const HttpHeader& header) {
+  if (!isToken(header.name)) {
+    throw std::invalid_argument("invalid HTTP header name \"" + header.name + "\"");
+  }
+  if (header.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    throw std::invalid_argument("the value of HTTP header \"" + header.name +
+                                "\" holds a line break or NUL");
+  }
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool hasHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
+  for (const auto& header : headers) {
+    if (equalsIgnoringAsciiCase(header.name, name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void appendHeader(HeaderList& list, const std::string& line) {
+  // curl_slist_append returns the list's head, which is new only when the list was empty.
+  curl_slist* head = curl_slist_append(list.get(), line.c_str());
+  if (head == nullptr) {
+    throw std::bad_alloc();
+  }
+  (void)list.release();
+  list.reset(head);
+}
+
+std::string_view trimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                           text.back() == '\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+size_t receiveBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
+  auto& headers = *static_cast<std::vector<HttpHeader>*>(user);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+    line.remove_suffix(1);
+  }
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line: an interim (1xx) reply's headers are not the final reply's.
+    headers.clear();
+  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+    if (!headers.empty()) {
+      headers.back().value += ' ';
+      headers.back().value += trimBlanks(line);
+    }
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    headers.push_back(HttpHeader{std::string(line.substr(0, colon)),
+                                 std::string(trimBlanks(line.substr(colon + 1)))});
+  }
+  return size * count;
+}
+
+size_t readPartData(char* buffer, size_t size, size_t count, void* user) {
+  auto* file = static_cast<std::FILE*>(user);
+  size_t read = std::fread(buffer, 1, size * count, file);
+  if (read == 0 && std::ferror(file) != 0) {
+    return CURL_READFUNC_ABORT;
+  }
+  return read;
+}
+
+int seekPartData(void* user, curl_off_t offset, int origin) {
+  auto* file = static_cast<std::FILE*>(user);
+  return ::fseeko(file, static_cast<off_t>(offset), origin) == 0 ? CURL_SEEKFUNC_OK
+                                                                 : CURL_SEEKFUNC_FAIL;
+}
+
+// "scheme://host:port" of `uri` for messages: no user information, path or query.
+std::string originOf(const std::string& uri) {
+  UrlHandle url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, uri.c_str(), 0) != CURLUE_OK) {
+    return "the request URI";
+  }
+  auto part = [&](CURLUPart which, unsigned int flags) {
+    char* text = nullptr;
+    if (curl_url_get(url.get(), which, &text, flags) != CURLUE_OK) {
+      return std::string();
+    }
+    CurlString owned(text);
+    return std::string(owned.get());
+  };
+  std::string origin = part(CURLUPART_SCHEME, 0) + "://" + part(CURLUPART_HOST, 0);
+  std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!port.empty()) {
+    origin += ":" + port;
+  }
+  return origin;
+}
+
+std::string madeUpReason(std::string_view kind, const char* message) {
+  std::string reason(kClientErrorPrefix);
+  reason += kind;
+  std::string_view cause = trimBlanks(message);
+  if (!cause.empty()) {
+    reason += " caused by ";
+    reason += cause;
+  }
+  return reason;
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& entry : headers) {
+    if (equalsIgnoringAsciiCase(entry.name, name)) {
+      return entry.value;
+    }
+  }
+  return std::nullopt;
+}
+
+struct HttpClient::Impl {
+  HttpClientOptions options;
+  EasyHandle handle;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+HttpClient::HttpClient(HttpClientOptions options) : m_impl(std::make_unique<Impl>()) {
+  m_impl->options = std::move(options);
+}
+
+HttpClient::HttpClient(HttpClient&& other) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&& other) noexcept = default;
+HttpClient::~HttpClient() = default;
+
+HttpResponse HttpClient::send(const HttpRequest& request) {
+  if (!m_impl) {
+    throw std::logic_error("HttpClient used after it was moved from");
+  }
+  if (!isToken(request.method)) {
+    throw std::invalid_argument("invalid HTTP method \"" + request.method + "\"");
+  }
+  for (const auto& header : request.headers) {
+    checkHeader(header);
+  }
+  ensureCurlInitialised();
+
+  // One handle per client, reset before each request: the reset keeps its open connections.
+  if (!m_impl->handle) {
+    m_impl->handle.reset(curl_easy_init());
+    if (!m_impl->handle) {
+      throw HttpTransportError("cannot create an HTTP handle");
+    }
+  } else {
+    curl_easy_reset(m_impl->handle.get());
+  }
+  CURL* handle = m_impl->handle.get();
+  const HttpClientOptions& options = m_impl->options;
+  m_impl->errorBuffer[0] = '\0';
+
+  setOption(handle, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
+  // Verbose output would print the request headers, and with them the API key.
+  setOption(handle, CURLOPT_VERBOSE, 0L);
+  setOption(handle, CURLOPT_NOSIGNAL, 1L);
+  setOption(handle, CURLOPT_URL, request.uri.c_str());
+  setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  setOption(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  setOption(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  setOption(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  setOption(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.extraCaFile.empty()) {
+    setOption(handle, CURLOPT_CAINFO, options.extraCaFile.c_str());
+  }
+  if (!options.userAgent.empty()) {
+    setOption(handle, CURLOPT_USERAGENT, options.userAgent.c_str());
+  }
+  setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+  setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+
+  HeaderList headers;
+  for (const auto& header : request.headers) {
+    // curl drops a header written "Name:"; "Name;" is its way of sending an empty value.
+    appendHeader(headers, header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  }
+  // Without this curl would ask for "100-continue" before larger bodies.
+  appendHeader(headers, "Expect:");
+
+  MimeHandle form;
+  FileHandle partFile;
+  if (const auto* part = std::get_if<MultipartFilePart>(&request.body)) {
+    partFile.reset(std::fopen(part->path.c_str(), "rb"));
+    if (!partFile) {
+      throw std::system_error(errno, std::generic_category(), "cannot open " + part->path.string());
+    }
+    if (::fseeko(partFile.get(), 0, SEEK_END) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot read " + part->path.string());
+    }
+    off_t size = ::ftello(partFile.get());
+    if (size < 0 || ::fseeko(partFile.get(), 0, SEEK_SET) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot read " + part->path.string());
+    }
+    form.reset(curl_mime_init(handle));
+    curl_mimepart* mimePart = form ? curl_mime_addpart(form.get()) : nullptr;
+    if (mimePart == nullptr || curl_mime_name(mimePart, part->fieldName.c_str()) != CURLE_OK ||
+        curl_mime_filename(mimePart, part->fileName.c_str()) != CURLE_OK ||
+        curl_mime_type(mimePart, part->contentType.c_str()) != CURLE_OK ||
+        curl_mime_data_cb(mimePart, static_cast<curl_off_t>(size), readPartData, seekPartData,
+                          nullptr, partFile.get()) != CURLE_OK) {
+      throw HttpTransportError("cannot build the multipart form");
+    }
+    setOption(handle, CURLOPT_MIMEPOST, form.get());
+    if (request.method != "POST") {
+      setOption(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+  } else if (const auto* bytes = std::get_if<std::string>(&request.body)) {
+    setOption(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes->size()));
+    setOption(handle, CURLOPT_POSTFIELDS, bytes->data());
+    if (request.method != "POST") {
+      setOption(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    if (!hasHeader(request.headers, "Content-Type")) {
+      // curl would otherwise label the bytes as a URL-encoded form.
+      appendHeader(headers, "Content-Type:");
+    }
+  } else if (request.method == "GET") {
+    setOption(handle, CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    setOption(handle, CURLOPT_NOBODY, 1L);
+  } else if (request.method == "POST") {
+    setOption(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+    setOption(handle, CURLOPT_POSTFIELDS, "");
+    appendHeader(headers, "Content-Type:");
+  } else {
+    setOption(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  }
+  setOption(handle, CURLOPT_HTTPHEADER, headers.get());
+
+  HttpResponse response;
+  setOption(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+  setOption(handle, CURLOPT_HEADERDATA, &response.headers);
+  setOption(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+  setOption(handle, CURLOPT_WRITEDATA, &response.body);
+
+  CURLcode code = curl_easy_perform(handle);
+  // The handle keeps pointers to these until the next request resets it; drop them now.
+  setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+
+  switch (code) {
+    case CURLE_OK: {
+      long status = 0;
+      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+      response.status = static_cast<int>(status);
+      return response;
+    }
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpResponse{503, madeUpReason("Unknown Host", m_impl->errorBuffer), {}, {}};
+    case CURLE_COULDNT_CONNECT:
+      return HttpResponse{503, madeUpReason("Connection Refused", m_impl->errorBuffer), {}, {}};
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpResponse{504, madeUpReason("Client Timeout", m_impl->errorBuffer), {}, {}};
+    default: {
+      std::string message = "HTTP " + request.method + " " + originOf(request.uri) +
+                            " failed: " + curl_easy_strerror(code);
+      std::string_view detail = trimBlanks(m_impl->errorBuffer);
+      if (!detail.empty()) {
+        message += " (";
+        message += detail;
+        message += ")";
+      }
+      throw HttpTransportError(message);
+    }
+  }
+}
+
+}  // namespace ostrevane::adapter

@@ -1,1 +1,0 @@
-// placeholder so the adapter layer has a translation unit

@@ -1,0 +1,257 @@
+#include "adapter/http_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/loopback_server.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_certificates.hpp"
+
+namespace ostrevane::adapter {
+namespace {
+
+using testing::LoopbackServer;
+using testing::NameValue;
+using testing::ScriptedReply;
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// A reason made up by the client: the kind, then " caused by " and curl's message when it has one.
+void expectMadeUpReason(const HttpResponse& response, int status, const std::string& kind) {
+  EXPECT_EQ(response.status, status);
+  const std::string prefix = "Client Error: " + kind;
+  EXPECT_TRUE(response.reason == prefix || startsWith(response.reason, prefix + " caused by "))
+      << response.reason;
+  EXPECT_TRUE(response.body.empty());
+}
+
+TEST(HttpClient, SendsMethodTargetAndHeadersAndReturnsTheReplyWithoutAReason) {
+  LoopbackServer server;
+  server.enqueue({.status = 201,
+                  .body = "created",
+                  .contentType = "text/plain",
+                  .headers = {{"X-Reply", "yes"}}});
+  HttpClient client;
+  ::testing::internal::CaptureStderr();
+  auto response = client.send({.method = "GET",
+                               .uri = server.baseUrl() + "/v1/x?b=2&a=1&a=%20c",
+                               .headers = {{"Ostrevane-Api-Key", "secret-key"},
+                                           {"Accept", "application/vnd.github.v3+json"},
+                                           {"X-Empty", ""}}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing may be logged";
+
+  EXPECT_EQ(response.status, 201);
+  EXPECT_EQ(response.reason, "");
+  EXPECT_EQ(response.body, "created");
+  EXPECT_EQ(response.header("x-reply"), "yes");
+  EXPECT_EQ(response.header("Content-Type"), "text/plain");
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& request = requests[0];
+  EXPECT_EQ(request.method, "GET");
+  EXPECT_EQ(request.version, "HTTP/1.1");
+  EXPECT_EQ(request.path, "/v1/x");
+  EXPECT_EQ(request.query, "b=2&a=1&a=%20c");
+  EXPECT_EQ(request.queryParameters,
+            (std::vector<NameValue>{{"b", "2"}, {"a", "1"}, {"a", " c"}}));
+  EXPECT_EQ(request.header("Ostrevane-Api-Key"), "secret-key");
+  EXPECT_EQ(request.header("Accept"), "application/vnd.github.v3+json");
+  EXPECT_EQ(request.headerCount("Accept"), 1u);
+  EXPECT_EQ(request.header("X-Empty"), "");
+  EXPECT_EQ(request.header("User-Agent"), "ostrevane");
+  EXPECT_EQ(request.header("Host"), "127.0.0.1:" + std::to_string(server.port()));
+  EXPECT_EQ(request.headerCount("Expect"), 0u);
+  EXPECT_EQ(request.headerCount("Content-Type"), 0u);
+}
+
+TEST(HttpClient, StreamsOneMultipartFilePartUnderTheGivenFileName) {
+  testing::TempDir dir;
+  // Larger than curl's threshold for "Expect: 100-continue", with bytes that framing could break.
+  std::string content;
+  for (int i = 0; i < 1'500'000; ++i) {
+    content += static_cast<char>((i * 7) % 256);
+  }
+  content += "\r\n--\r\n";
+  auto file = dir.write("ostrevane-bundle123456.zip", content);
+
+  LoopbackServer server;
+  HttpClient client;
+  auto response = client.send({.method = "POST",
+                               .uri = server.baseUrl() + "/v1/collect/bundle?org=o",
+                               .headers = {{"Ostrevane-Api-Key", "k"}},
+                               .body = MultipartFilePart{.fieldName = "bundle",
+                                                         .fileName = "bundle.zip",
+                                                         .contentType = "application/octet-stream",
+                                                         .path = file}});
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "{}");
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& request = requests[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.version, "HTTP/1.1");
+  EXPECT_EQ(request.headerCount("Expect"), 0u);
+  EXPECT_TRUE(startsWith(request.header("Content-Type").value_or(""), "multipart/form-data; boundary="));
+  EXPECT_TRUE(request.header("Content-Length").has_value()) << "a known length, not chunked";
+  EXPECT_EQ(request.headerCount("Transfer-Encoding"), 0u);
+  ASSERT_EQ(request.parts.size(), 1u);
+  EXPECT_EQ(request.parts[0].name, "bundle");
+  EXPECT_EQ(request.parts[0].fileName, "bundle.zip");
+  EXPECT_EQ(request.parts[0].contentType, "application/octet-stream");
+  EXPECT_TRUE(request.parts[0].content == content) << "the part's bytes differ from the file";
+}
+
+TEST(HttpClient, SendsEachMethodWithItsBodyAndKeepsNothingFromTheRequestBefore) {
+  testing::TempDir dir;
+  auto file = dir.write("f.bin", "data");
+  LoopbackServer server;
+  HttpClient client;
+  client.send({.method = "POST",
+               .uri = server.baseUrl() + "/form",
+               .body = MultipartFilePart{"f", "f.bin", "application/octet-stream", file}});
+  client.send({.method = "PUT",
+               .uri = server.baseUrl() + "/put",
+               .headers = {{"Content-Type", "application/json"}},
+               .body = std::string("{\"a\":1}")});
+  client.send({.method = "POST", .uri = server.baseUrl() + "/raw", .body = std::string("a=b")});
+  client.send({.method = "DELETE", .uri = server.baseUrl() + "/delete"});
+  client.send({.method = "GET", .uri = server.baseUrl() + "/get"});
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests[1].method, "PUT");
+  EXPECT_EQ(requests[1].body, "{\"a\":1}");
+  EXPECT_EQ(requests[1].header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[2].body, "a=b");
+  EXPECT_EQ(requests[2].headerCount("Content-Type"), 0u) << "no form type made up for raw bytes";
+  EXPECT_EQ(requests[3].method, "DELETE");
+  EXPECT_EQ(requests[4].method, "GET");
+  EXPECT_EQ(requests[4].body, "");
+  EXPECT_EQ(requests[4].headerCount("Content-Type"), 0u);
+  EXPECT_EQ(requests[4].headerCount("Content-Length"), 0u);
+}
+
+TEST(HttpClient, DoesNotFollowRedirects) {
+  LoopbackServer server;
+  server.enqueue({.status = 302, .body = "", .headers = {{"Location", "/elsewhere"}}});
+  HttpClient client;
+  auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/start"});
+  EXPECT_EQ(response.status, 302);
+  EXPECT_EQ(response.header("Location"), "/elsewhere");
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(HttpClient, ARefusedConnectionIs503) {
+  std::string uri;
+  {
+    LoopbackServer closed;
+    uri = closed.baseUrl() + "/v1/collect/bundle";
+  }
+  HttpClient client;
+  expectMadeUpReason(client.send({.method = "GET", .uri = uri}), 503, "Connection Refused");
+}
+
+TEST(HttpClient, AnUnknownHostIs503) {
+  // A label longer than 63 characters cannot even be put into a DNS query, so no resolver is
+  // asked; ".invalid" never resolves in any case.
+  HttpClient client;
+  auto response =
+      client.send({.method = "GET", .uri = "http://" + std::string(70, 'a') + ".invalid/"});
+  expectMadeUpReason(response, 503, "Unknown Host");
+}
+
+TEST(HttpClient, AStalledServerIs504) {
+  LoopbackServer server;
+  server.enqueue({.delay = std::chrono::seconds(10)});
+  HttpClient client({.connectTimeout = std::chrono::seconds(5),
+                     .totalTimeout = std::chrono::milliseconds(300)});
+  auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/slow"});
+  expectMadeUpReason(response, 504, "Client Timeout");
+}
+
+class HttpsClient : public ::testing::Test {
+ protected:
+  testing::TempDir m_dir;
+};
+
+TEST_F(HttpsClient, TrustsTheTestCaGivenAsOption) {
+  auto certificates = testing::makeTestCertificates(m_dir.path() / "certs");
+  LoopbackServer server(certificates);
+  ASSERT_EQ(server.baseUrl().substr(0, 8), "https://");
+  HttpClient client({.extraCaFile = certificates.caCertificate});
+  auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/secure"});
+  EXPECT_EQ(response.status, 200);
+  auto localhost = client.send(
+      {.method = "GET", .uri = "https://localhost:" + std::to_string(server.port()) + "/named"});
+  EXPECT_EQ(localhost.status, 200);
+  ASSERT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requests()[0].path, "/secure");
+}
+
+TEST_F(HttpsClient, AnUntrustedCertificateIsAnErrorNotA503) {
+  auto certificates = testing::makeTestCertificates(m_dir.path() / "certs");
+  LoopbackServer server(certificates);
+  HttpClient client;
+  try {
+    client.send({.method = "GET", .uri = server.baseUrl() + "/secure?token=abc"});
+    ADD_FAILURE() << "an untrusted certificate was accepted";
+  } catch (const HttpTransportError& error) {
+    std::string message = error.what();
+    EXPECT_NE(message.find("https://127.0.0.1:" + std::to_string(server.port())), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("token=abc"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(HttpsClient, ACertificateForAnotherHostIsAnError) {
+  auto certificates = testing::makeTestCertificates(m_dir.path() / "certs", {"DNS:example.test"});
+  LoopbackServer server(certificates);
+  HttpClient client({.extraCaFile = certificates.caCertificate});
+  EXPECT_THROW(client.send({.method = "GET", .uri = server.baseUrl() + "/"}), HttpTransportError);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequestWithoutNamingTheValue) {
+  HttpClient client;
+  try {
+    client.send({.method = "GET",
+                 .uri = "http://127.0.0.1:9/",
+                 .headers = {{"Ostrevane-Api-Key", "key\r\nX-Injected: 1"}}});
+    ADD_FAILURE() << "sent a header value with a line break";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_EQ(std::string(error.what()).find("key"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(client.send({.method = "GET", .uri = "http://127.0.0.1:9/", .headers = {{"A B", "x"}}}),
+               std::invalid_argument);
+  EXPECT_THROW(client.send({.method = "GE T", .uri = "http://127.0.0.1:9/"}), std::invalid_argument);
+}
+
+TEST(HttpClient, AMissingMultipartFileIsAnErrorBeforeAnythingIsSent) {
+  testing::TempDir dir;
+  LoopbackServer server;
+  HttpClient client;
+  EXPECT_THROW(client.send({.method = "POST",
+                            .uri = server.baseUrl() + "/",
+                            .body = MultipartFilePart{"bundle", "bundle.zip",
+                                                      "application/octet-stream",
+                                                      dir.path() / "missing.zip"}}),
+               std::system_error);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, OnlyHttpAndHttpsAreSpoken) {
+  testing::TempDir dir;
+  auto file = dir.write("secret.txt", "secret");
+  HttpClient client;
+  EXPECT_THROW(client.send({.method = "GET", .uri = "file://" + file.string()}), HttpTransportError);
+}
+
+}  // namespace
+}  // namespace ostrevane::adapter

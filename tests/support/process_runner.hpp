@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ostrevane::testing {
+
+// What to run. Designated initialisers read well:
+//   auto result = runProcess({.arguments = {OSTREVANE_BINARY, "version"},
+//                             .environment = {{"PATH", "/usr/bin:/bin"}},
+//                             .workingDirectory = temp.path()});
+struct ProcessSpec {
+  // arguments[0] is the program: a path, or a name looked up in this test process's PATH.
+  std::vector<std::string> arguments{};
+  // The child's whole environment; nothing is inherited (CI sets variables such as CI=true).
+  std::map<std::string, std::string> environment{};
+  // The child's working directory; empty keeps this process's.
+  std::filesystem::path workingDirectory{};
+  // Written to the child's standard input, which is then closed.
+  std::string input{};
+  // A child still running after this long is killed and the test fails.
+  std::chrono::milliseconds timeout = std::chrono::seconds(120);
+};
+
+struct ProcessResult {
+  // The exit status; a child ended by signal N gives 128 + N.
+  int exitStatus = -1;
+  // The signal that ended the child, 0 when it exited.
+  int signal = 0;
+  std::string out{};
+  std::string err{};
+};
+
+// Runs a child to its end, capturing standard output and standard error separately.
+// Throws std::runtime_error when the program cannot be started.
+ProcessResult runProcess(const ProcessSpec& spec);
+
+}  // namespace ostrevane::testing
