@@ -1,5 +1,3 @@
-#include "adapter/child_process.hpp"
-
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -9,6 +7,8 @@
 #include <iostream>
 #include <stdexcept>
 #include <utility>
+
+#include "adapter/child_process.hpp"
 
 extern char** environ;
 

@@ -1,5 +1,3 @@
-#include "adapter/directory_listing.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#include "adapter/directory_listing.hpp"
 
 namespace ostrevane::adapter {
 namespace {

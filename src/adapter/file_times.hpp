@@ -14,7 +14,9 @@ struct FileTimes {
 
   // The creation time, or the last-modification time where there is none (what the usual
   // platforms report as "creation time" in that case).
-  std::int64_t creationOrModifiedMillis() const { return createdMillis.value_or(lastModifiedMillis); }
+  std::int64_t creationOrModifiedMillis() const {
+    return createdMillis.value_or(lastModifiedMillis);
+  }
 };
 
 // Reads the times of `path`, following symbolic links. Throws std::system_error when it cannot.

@@ -49,7 +49,8 @@ void ensureCurlInitialised() {
   static CURLcode result = CURLE_OK;
   std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (result != CURLE_OK) {
-    throw HttpTransportError(std::string("cannot initialise libcurl: ") + curl_easy_strerror(result));
+    throw HttpTransportError(std::string("cannot initialise libcurl: ") +
+                             curl_easy_strerror(result));
   }
 }
 
@@ -99,7 +100,9 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto lower = [](char c) {
+      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (lower(a[i]) != lower(b[i])) {
       return false;
     }
@@ -283,7 +286,8 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   HeaderList headers;
   for (const auto& header : request.headers) {
     // curl drops a header written "Name:"; "Name;" is its way of sending an empty value.
-    appendHeader(headers, header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+    appendHeader(headers,
+                 header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
   // Without this curl would ask for "100-continue" before larger bodies.
   appendHeader(headers, "Expect:");

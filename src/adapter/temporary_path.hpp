@@ -15,11 +15,12 @@ class TemporaryPath {
  public:
   // Creates a new, empty directory "<parent>/<prefix>XXXXXX" (mode 0700).
   // Throws std::invalid_argument for a prefix holding "/", std::system_error when it fails.
-  static TemporaryPath createDirectory(std::string_view prefix,
-                                       const std::filesystem::path& parent = systemTemporaryDirectory());
+  static TemporaryPath createDirectory(
+      std::string_view prefix, const std::filesystem::path& parent = systemTemporaryDirectory());
 
   // Creates a new, empty file "<parent>/<prefix>XXXXXX<suffix>" (mode 0600).
-  // Throws std::invalid_argument for a prefix or suffix holding "/", std::system_error when it fails.
+  // Throws std::invalid_argument for a prefix or suffix holding "/", std::system_error when it
+  // fails.
   static TemporaryPath createFile(std::string_view prefix, std::string_view suffix,
                                   const std::filesystem::path& parent = systemTemporaryDirectory());
 

@@ -1,5 +1,3 @@
-#include "adapter/temporary_path.hpp"
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "adapter/temporary_path.hpp"
 
 namespace ostrevane::adapter {
 namespace {

@@ -48,8 +48,7 @@ TEST(ChildProcess, InheritsTheEnvironmentAndTheCurrentDirectory) {
   auto child = ChildProcess::start(
       {"sh", "-c", "printf '%s %s' \"$OSTREVANE_CHILD_TEST\" \"$(pwd)\" > \"$0\"", out.string()});
   ASSERT_EQ(child.wait(), 0);
-  EXPECT_EQ(testing::readFile(out),
-            "inherited " + std::filesystem::current_path().string());
+  EXPECT_EQ(testing::readFile(out), "inherited " + std::filesystem::current_path().string());
   ::unsetenv("OSTREVANE_CHILD_TEST");
 }
 
@@ -80,9 +79,7 @@ TEST(ChildProcess, AProgramThatCannotBeStartedIsAStartErrorNotAStatus) {
 TEST(ChildProcess, DestroyingAnUnwaitedChildReapsIt) {
   testing::TempDir dir;
   auto marker = dir.path() / "done";
-  {
-    auto child = ChildProcess::start({"sh", "-c", "sleep 0.1; : > \"$0\"", marker.string()});
-  }
+  { auto child = ChildProcess::start({"sh", "-c", "sleep 0.1; : > \"$0\"", marker.string()}); }
   EXPECT_TRUE(std::filesystem::exists(marker));
 }
 

@@ -117,9 +117,7 @@ TEST(TemporaryPath, ReleaseKeepsTheEntryAndMoveTransfersOwnership) {
     moved = original.path();
     TemporaryPath target = std::move(original);
     EXPECT_TRUE(original.path().empty());
-    {
-      TemporaryPath dropped = std::move(target);
-    }
+    { TemporaryPath dropped = std::move(target); }
     EXPECT_FALSE(fs::exists(moved));
   }
 }
@@ -142,7 +140,8 @@ TEST(TemporaryPath, RejectsSeparatorsAndReportsAMissingParent) {
   EXPECT_THROW(TemporaryPath::createDirectory("../escape", parent.path()), std::invalid_argument);
   EXPECT_THROW(TemporaryPath::createFile("ok", "/x", parent.path()), std::invalid_argument);
   EXPECT_THROW(TemporaryPath::createDirectory("x", parent.path() / "missing"), std::system_error);
-  EXPECT_THROW(TemporaryPath::createFile("x", ".zip", parent.path() / "missing"), std::system_error);
+  EXPECT_THROW(TemporaryPath::createFile("x", ".zip", parent.path() / "missing"),
+               std::system_error);
 }
 
 }  // namespace

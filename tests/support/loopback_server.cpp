@@ -17,7 +17,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -91,7 +92,8 @@ RecordedRequest record(const httplib::Request& request) {
   }
   recorded.body = request.body;
   for (const auto& [name, file] : request.files) {
-    recorded.parts.push_back(RecordedPart{file.name, file.filename, file.content_type, file.content});
+    recorded.parts.push_back(
+        RecordedPart{file.name, file.filename, file.content_type, file.content});
   }
   return recorded;
 }
@@ -199,7 +201,8 @@ LoopbackServer::LoopbackServer(const TestCertificates& certificates)
   auto server = std::make_unique<httplib::SSLServer>(certificates.serverCertificate.c_str(),
                                                      certificates.serverKey.c_str());
   if (!server->is_valid()) {
-    throw std::runtime_error("loopback server: cannot load " + certificates.serverCertificate.string());
+    throw std::runtime_error("loopback server: cannot load " +
+                             certificates.serverCertificate.string());
   }
   m_state->start(std::move(server), "https");
 }

@@ -1,13 +1,12 @@
 #include "support/process_runner.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -90,7 +89,8 @@ ProcessResult runProcess(const ProcessSpec& spec) {
     closeFd(in.write);
     closeFd(out.read);
     closeFd(err.read);
-    throw std::runtime_error("cannot start " + spec.arguments[0] + ": " + std::strerror(spawnError));
+    throw std::runtime_error("cannot start " + spec.arguments[0] + ": " +
+                             std::strerror(spawnError));
   }
 
   ProcessResult result;
@@ -142,7 +142,8 @@ ProcessResult runProcess(const ProcessSpec& spec) {
       char buffer[65536];
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (fds[i].fd == out.read ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        (fds[i].fd == out.read ? result.out : result.err)
+            .append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         closeFd(fds[i].fd == out.read ? out.read : err.read);
       }

@@ -47,8 +47,8 @@ TestCertificates makeTestCertificates(const std::filesystem::path& directory,
   runOpenssl(ca, directory);
   std::vector<std::string> request{"req"};
   request.insert(request.end(), ecKey.begin(), ecKey.end());
-  request.insert(request.end(),
-                 {"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=ostrevane test server"});
+  request.insert(request.end(), {"-keyout", "server.key", "-out", "server.csr", "-subj",
+                                 "/CN=ostrevane test server"});
   runOpenssl(request, directory);
   runOpenssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
               "-CAcreateserial", "-days", "2", "-extfile", "server.ext", "-out", "server.pem"},
