@@ -1,0 +1,12 @@
+#include "core/module_descriptor.hpp"
+
+#include "core/record_hash.hpp"
+
+std::size_t std::hash<ostrevane::core::ModuleDescriptor>::operator()(
+    const ostrevane::core::ModuleDescriptor& descriptor) const noexcept {
+  std::size_t seed = 0;
+  ostrevane::core::hashCombine(seed, ostrevane::port::ValueHash{}(descriptor.orgId()));
+  ostrevane::core::hashCombine(seed, ostrevane::port::ValueHash{}(descriptor.projectId()));
+  ostrevane::core::hashCombine(seed, ostrevane::port::ValueHash{}(descriptor.moduleId()));
+  return seed;
+}

@@ -1,0 +1,11 @@
+#include "core/project_descriptor.hpp"
+
+#include "core/record_hash.hpp"
+
+std::size_t std::hash<ostrevane::core::ProjectDescriptor>::operator()(
+    const ostrevane::core::ProjectDescriptor& descriptor) const noexcept {
+  std::size_t seed = 0;
+  ostrevane::core::hashCombine(seed, ostrevane::port::ValueHash{}(descriptor.orgId()));
+  ostrevane::core::hashCombine(seed, ostrevane::port::ValueHash{}(descriptor.projectId()));
+  return seed;
+}
