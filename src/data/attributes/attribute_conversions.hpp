@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data/enum_names.hpp"
+#include "text/error_kinds.hpp"
+
+namespace ostrevane::data::attributes {
+
+// How values of one type become attribute text and back. `read` raises when the text is
+// not a value of the type; `write` never fails. `description` is what an invalid failure
+// says the value must be.
+template <class V>
+struct AttributeConversion {
+  std::string_view description;
+  V (*read)(const std::string& text);
+  std::string (*write)(const V& value);
+};
+
+// An optional "+" or "-" and one or more ASCII digits within the signed 64-bit range;
+// anything else raises NumberFormat "For input string: \"<text>\"".
+std::int64_t parseAttributeInteger(std::string_view text);
+
+namespace conversion_detail {
+
+inline std::string readText(const std::string& text) { return text; }
+inline std::string writeText(const std::string& value) { return value; }
+inline std::int64_t readInteger(const std::string& text) { return parseAttributeInteger(text); }
+inline std::string writeInteger(const std::int64_t& value) { return std::to_string(value); }
+
+template <class E>
+E readEnum(const std::string& text) {
+  if (auto value = enumByName<E>(text)) {
+    return *value;
+  }
+  throw InvalidArgument("No enum constant " + std::string(EnumNames<E>::kQualifiedName) + "." +
+                        text);
+}
+
+template <class E>
+std::string writeEnum(const E& value) {
+  return std::string(nameOf(value));
+}
+
+}  // namespace conversion_detail
+
+inline constexpr AttributeConversion<std::string> kTextConversion{
+    "string", &conversion_detail::readText, &conversion_detail::writeText};
+
+inline constexpr AttributeConversion<std::int64_t> kIntegerConversion{
+    "integer", &conversion_detail::readInteger, &conversion_detail::writeInteger};
+
+// An enumeration with EnumNames, by its constants' names.
+template <class E>
+inline constexpr AttributeConversion<E> kEnumConversion{
+    "string", &conversion_detail::readEnum<E>, &conversion_detail::writeEnum<E>};
+
+}  // namespace ostrevane::data::attributes

@@ -1,1 +1,0 @@
-// placeholder so the data layer has a translation unit

@@ -1,0 +1,183 @@
+#include "data/attributes/data_event_attribute_lens.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/attributes/attribute_enums.hpp"
+
+namespace ostrevane::data::attributes {
+namespace {
+
+constexpr RequiredLens<std::string> kRequired{"n", kTextConversion};
+constexpr OptionalLens<std::string> kOptional{"n", kTextConversion};
+constexpr ListLens<std::string> kList{"n", kTextConversion};
+constexpr DefaultedLens<std::int64_t> kCount{"n", kIntegerConversion, 0};
+constexpr RequiredLens<AlertSeverity> kSeverity{"n", kEnumConversion<AlertSeverity>};
+
+std::vector<AttributeEntry> entries(const AttributeMap& map) { return {map.begin(), map.end()}; }
+
+TEST(RawWriteTest, StoresByListLength) {
+  EXPECT_EQ(entries(kRequired.write("a", {})), (std::vector<AttributeEntry>{{"n", "a"}}));
+  EXPECT_EQ(entries(kList.write({"x"}, {})), (std::vector<AttributeEntry>{{"n", "x"}}));
+  EXPECT_EQ(entries(kList.write({"x", "y"}, {})),
+            (std::vector<AttributeEntry>{{"n[0]", "x"}, {"n[1]", "y"}}));
+  EXPECT_TRUE(kList.write({}, {}).empty());
+  EXPECT_TRUE(kOptional.write(std::nullopt, {}).empty());
+}
+
+TEST(RawWriteTest, SingleValueMovesToTheEnd) {
+  AttributeMap map{{"A", "1"}, {"n", "0"}, {"B", "2"}};
+  EXPECT_EQ(entries(kRequired.write("v", map)),
+            (std::vector<AttributeEntry>{{"A", "1"}, {"B", "2"}, {"n", "v"}}));
+  EXPECT_EQ(entries(kOptional.write(std::nullopt, map)),
+            (std::vector<AttributeEntry>{{"A", "1"}, {"B", "2"}}));
+}
+
+TEST(RawWriteTest, ListRewritesIndexedKeysInPlaceAndDropsStaleOnes) {
+  AttributeMap map{{"n[0]", "a"}, {"A", "1"}, {"n[1]", "b"}, {"n[2]", "c"}, {"n[01]", "d"},
+                   {"n.other", "keep"}};
+  EXPECT_EQ(entries(kList.write({"x", "y"}, map)),
+            (std::vector<AttributeEntry>{
+                {"n[0]", "x"}, {"A", "1"}, {"n[1]", "y"}, {"n.other", "keep"}}));
+  EXPECT_EQ(entries(kList.write({"x"}, map)),
+            (std::vector<AttributeEntry>{{"A", "1"}, {"n.other", "keep"}, {"n", "x"}}));
+  EXPECT_EQ(entries(kList.write({}, AttributeMap{{"n", "p"}, {"n[0]", "a"}})),
+            std::vector<AttributeEntry>{});
+}
+
+TEST(RawReadTest, PlainKeyWinsAndIndicesSortStably) {
+  struct Case {
+    AttributeMap map;
+    std::vector<std::string> list;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{{"n", "p"}, {"n[0]", "a"}, {"n[1]", "b"}}, {"p"}},
+      {{{"n[2]", "c"}, {"n[0]", "a"}}, {"a", "c"}},
+      {{{"n[0]", "a"}, {"n[-1]", "m"}}, {"m", "a"}},
+      {{{"n[1]", "first"}, {"n[01]", "second"}, {"n[0]", "zero"}}, {"zero", "first", "second"}},
+      {{{"n[0]", "a"}, {"n[2]", "b"}, {"n[7]", "c"}}, {"a", "b", "c"}},
+      {{{"nn[0]", "other key"}, {"n.x", "other key"}}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kList.read(c.map), c.list);
+    if (!c.list.empty()) {
+      EXPECT_EQ(kRequired.read(c.map), c.list.front());
+    }
+  }
+  EXPECT_EQ(kRequired.read(AttributeMap{{"n", ""}}), "");
+}
+
+TEST(RawReadTest, MalformedIndexFailsEveryForm) {
+  for (const AttributeMap& map : {AttributeMap{{"n[x]", "a"}}, AttributeMap{{"n", "ok"}, {"n[x]", "a"}}}) {
+    try {
+      (void)kOptional.read(map);
+      FAIL() << "no failure";
+    } catch (const AttributeReadFailure& failure) {
+      EXPECT_EQ(failure.kind(), AttributeReadFailure::Kind::invalid);
+      EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
+      try {
+        std::rethrow_exception(failure.cause());
+      } catch (const NumberFormat& cause) {
+        EXPECT_STREQ(cause.what(), "For input string: \"x\"");
+      }
+      EXPECT_EQ(failure.target(), map);
+    }
+  }
+  EXPECT_THROW((void)kList.read(AttributeMap{{"n[1][2]", "a"}}), AttributeReadFailure);
+  try {
+    (void)kList.read(AttributeMap{{"n[1][2]", "a"}});
+  } catch (const AttributeReadFailure& failure) {
+    EXPECT_STREQ(failure.what(), "attribute 'n' must be array");
+    try {
+      std::rethrow_exception(failure.cause());
+    } catch (const NumberFormat& cause) {
+      EXPECT_STREQ(cause.what(), "For input string: \"1[2\"");
+    }
+  }
+}
+
+TEST(TypedReadTest, FormsWithoutValue) {
+  try {
+    (void)kRequired.read({});
+    FAIL() << "no failure";
+  } catch (const AttributeReadFailure& failure) {
+    EXPECT_EQ(failure.kind(), AttributeReadFailure::Kind::missing);
+    EXPECT_STREQ(failure.what(), "attribute 'n' is required");
+    EXPECT_EQ(failure.cause(), nullptr);
+    EXPECT_EQ(failure.key().description, "string");
+    EXPECT_TRUE(failure.key().required);
+  }
+  EXPECT_EQ(kOptional.read({}), std::nullopt);
+  EXPECT_EQ(kCount.read({}), 0);
+  EXPECT_EQ(kList.read({}), std::vector<std::string>{});
+}
+
+TEST(TypedReadTest, IntegerTexts) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::int64_t value;
+  };
+  const Case cases[] = {
+      {"42", true, 42},
+      {"+7", true, 7},
+      {"-0", true, 0},
+      {"-9223372036854775808", true, INT64_MIN},
+      {"9223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"-9223372036854775809", false, 0},
+      {"", false, 0},
+      {"+", false, 0},
+      {"12:00", false, 0},
+      {" 1", false, 0},
+      {"1.0", false, 0},
+  };
+  for (const auto& c : cases) {
+    AttributeMap map{{"n", c.text}};
+    if (c.ok) {
+      EXPECT_EQ(kCount.read(map), c.value) << c.text;
+      continue;
+    }
+    try {
+      (void)kCount.read(map);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const AttributeReadFailure& failure) {
+      EXPECT_STREQ(failure.what(), "attribute 'n' must be integer");
+      try {
+        std::rethrow_exception(failure.cause());
+      } catch (const NumberFormat& cause) {
+        EXPECT_EQ(cause.what(), "For input string: \"" + std::string(c.text) + "\"");
+      }
+    }
+  }
+  EXPECT_EQ(*kCount.write(7, {}).find("n"), "7");
+  EXPECT_EQ(*kCount.write(-250, {}).find("n"), "-250");
+}
+
+TEST(TypedReadTest, EveryIndexedValueIsConverted) {
+  // No plain key: the single-value read converts all indexed values and fails on the bad one.
+  EXPECT_THROW((void)kCount.read(AttributeMap{{"n[0]", "1"}, {"n[1]", "x"}}), AttributeReadFailure);
+}
+
+TEST(TypedReadTest, EnumerationNamesAreCaseSensitive) {
+  EXPECT_EQ(kSeverity.read(AttributeMap{{"n", "warning"}}), AlertSeverity::warning);
+  try {
+    (void)kSeverity.read(AttributeMap{{"n", "Warning"}});
+    FAIL() << "no failure";
+  } catch (const AttributeReadFailure& failure) {
+    EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
+    try {
+      std::rethrow_exception(failure.cause());
+    } catch (const InvalidArgument& cause) {
+      EXPECT_STREQ(cause.what(), "No enum constant ostrevane.data.attributes.AlertSeverity.Warning");
+    }
+  }
+  EXPECT_EQ(*kSeverity.write(AlertSeverity::caution, {}).find("n"), "caution");
+}
+
+}  // namespace
+}  // namespace ostrevane::data::attributes
