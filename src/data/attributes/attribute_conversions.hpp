@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "data/enum_names.hpp"
+#include "port/decimal.hpp"
+#include "port/uri.hpp"
 #include "text/error_kinds.hpp"
 
 namespace ostrevane::data::attributes {
@@ -30,6 +32,11 @@ inline std::string writeText(const std::string& value) { return value; }
 inline std::int64_t readInteger(const std::string& text) { return parseAttributeInteger(text); }
 inline std::string writeInteger(const std::int64_t& value) { return std::to_string(value); }
 
+inline port::Decimal readDecimal(const std::string& text) { return port::Decimal::parse(text); }
+inline std::string writeDecimal(const port::Decimal& value) { return value.toString(); }
+inline port::Uri readUri(const std::string& text) { return port::Uri::of(text); }
+inline std::string writeUri(const port::Uri& value) { return value.toString(); }
+
 template <class E>
 E readEnum(const std::string& text) {
   if (auto value = enumByName<E>(text)) {
@@ -51,6 +58,13 @@ inline constexpr AttributeConversion<std::string> kTextConversion{
 
 inline constexpr AttributeConversion<std::int64_t> kIntegerConversion{
     "integer", &conversion_detail::readInteger, &conversion_detail::writeInteger};
+
+// Decimals keep their scale: written in the to-scientific-string form (1.50, 1E+3, 1E-7).
+inline constexpr AttributeConversion<port::Decimal> kDecimalConversion{
+    "number", &conversion_detail::readDecimal, &conversion_detail::writeDecimal};
+
+inline constexpr AttributeConversion<port::Uri> kUriConversion{
+    "string", &conversion_detail::readUri, &conversion_detail::writeUri};
 
 // An enumeration with EnumNames, by its constants' names.
 template <class E>

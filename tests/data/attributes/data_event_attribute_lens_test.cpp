@@ -15,6 +15,8 @@ constexpr RequiredLens<std::string> kRequired{"n", kTextConversion};
 constexpr OptionalLens<std::string> kOptional{"n", kTextConversion};
 constexpr ListLens<std::string> kList{"n", kTextConversion};
 constexpr DefaultedLens<std::int64_t> kCount{"n", kIntegerConversion, 0};
+constexpr RequiredLens<port::Decimal> kNumber{"n", kDecimalConversion};
+constexpr OptionalLens<port::Uri> kUri{"n", kUriConversion};
 constexpr RequiredLens<AlertSeverity> kSeverity{"n", kEnumConversion<AlertSeverity>};
 
 std::vector<AttributeEntry> entries(const AttributeMap& map) { return {map.begin(), map.end()}; }
@@ -177,6 +179,53 @@ TEST(TypedReadTest, EnumerationNamesAreCaseSensitive) {
     }
   }
   EXPECT_EQ(*kSeverity.write(AlertSeverity::caution, {}).find("n"), "caution");
+}
+
+TEST(TypedReadTest, DecimalsKeepTheirScale) {
+  struct Case {
+    const char* text;
+    const char* digits;
+    std::int32_t scale;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"1e3", "1", -3, "1E+3"},
+      {"1.50", "150", 2, "1.50"},
+      {"0.0000001", "1", 7, "1E-7"},
+      {"-12.5", "125", 1, "-12.5"},
+  };
+  for (const auto& c : cases) {
+    auto value = kNumber.read(AttributeMap{{"n", c.text}});
+    EXPECT_EQ(value.unscaledDigits(), c.digits) << c.text;
+    EXPECT_EQ(value.scale(), c.scale) << c.text;
+    EXPECT_EQ(*kNumber.write(value, {}).find("n"), c.written) << c.text;
+  }
+  for (const char* bad : {"", "abc", "1.2.3", "e5"}) {
+    try {
+      (void)kNumber.read(AttributeMap{{"n", bad}});
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const AttributeReadFailure& failure) {
+      EXPECT_STREQ(failure.what(), "attribute 'n' must be number");
+      EXPECT_NE(failure.cause(), nullptr);
+    }
+  }
+}
+
+TEST(TypedReadTest, UrisReadBackFromTheirText) {
+  auto uri = kUri.read(AttributeMap{{"n", "https://example.com:8443/a?b#c"}});
+  ASSERT_TRUE(uri.has_value());
+  EXPECT_EQ(*kUri.write(uri, {}).find("n"), "https://example.com:8443/a?b#c");
+  try {
+    (void)kUri.read(AttributeMap{{"n", "http://host:99999999999/"}});
+    FAIL() << "no failure";
+  } catch (const AttributeReadFailure& failure) {
+    EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
+    try {
+      std::rethrow_exception(failure.cause());
+    } catch (const InvalidArgument& cause) {
+      EXPECT_STREQ(cause.what(), "Invalid authority: host:99999999999");
+    }
+  }
 }
 
 }  // namespace
