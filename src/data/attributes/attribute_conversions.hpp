@@ -7,6 +7,7 @@
 #include "data/enum_names.hpp"
 #include "port/decimal.hpp"
 #include "port/uri.hpp"
+#include "port/value_factory.hpp"
 #include "text/error_kinds.hpp"
 
 namespace ostrevane::data::attributes {
@@ -21,21 +22,29 @@ struct AttributeConversion {
   std::string (*write)(const V& value);
 };
 
-// An optional "+" or "-" and one or more ASCII digits within the signed 64-bit range;
-// anything else raises NumberFormat "For input string: \"<text>\"".
-std::int64_t parseAttributeInteger(std::string_view text);
-
 namespace conversion_detail {
 
 inline std::string readText(const std::string& text) { return text; }
 inline std::string writeText(const std::string& value) { return value; }
-inline std::int64_t readInteger(const std::string& text) { return parseAttributeInteger(text); }
+// An optional "+" or "-" and digits within the signed 64-bit range; anything else raises
+// NumberFormat "For input string: \"<text>\"".
+inline std::int64_t readInteger(const std::string& text) { return port::parseLong(text); }
 inline std::string writeInteger(const std::int64_t& value) { return std::to_string(value); }
 
 inline port::Decimal readDecimal(const std::string& text) { return port::Decimal::parse(text); }
 inline std::string writeDecimal(const port::Decimal& value) { return value.toString(); }
 inline port::Uri readUri(const std::string& text) { return port::Uri::of(text); }
 inline std::string writeUri(const port::Uri& value) { return value.toString(); }
+
+template <class T>
+T readValue(const std::string& text) {
+  return T::parse(text);
+}
+
+template <class T>
+std::string writeValue(const T& value) {
+  return T::show(value);
+}
 
 template <class E>
 E readEnum(const std::string& text) {
@@ -70,5 +79,10 @@ inline constexpr AttributeConversion<port::Uri> kUriConversion{
 template <class E>
 inline constexpr AttributeConversion<E> kEnumConversion{
     "string", &conversion_detail::readEnum<E>, &conversion_detail::writeEnum<E>};
+
+// A value type, through its factory's parse and show; fails with the factory's error.
+template <class T>
+inline constexpr AttributeConversion<T> kValueConversion{
+    "string", &conversion_detail::readValue<T>, &conversion_detail::writeValue<T>};
 
 }  // namespace ostrevane::data::attributes

@@ -93,6 +93,13 @@ bool operator==(const AttributeMap& left, const AttributeMap& right) {
   return true;
 }
 
+AttributeMap mergeAttributes(AttributeMap left, const AttributeMap& right) {
+  for (const auto& entry : right) {
+    left.put(entry.key, entry.value);
+  }
+  return left;
+}
+
 std::size_t hashValue(const AttributeMap& map) {
   std::hash<std::string> hash;
   std::size_t sum = 0;

@@ -75,6 +75,10 @@ class AttributeMap {
   std::unique_ptr<Index> m_index;
 };
 
+// `left` with every entry of `right` put into it, in `right`'s order: a key that `left` holds
+// keeps its position and takes `right`'s value, a new key is appended.
+AttributeMap mergeAttributes(AttributeMap left, const AttributeMap& right);
+
 // Hash over the entries, independent of their order (consistent with operator==).
 std::size_t hashValue(const AttributeMap& map);
 

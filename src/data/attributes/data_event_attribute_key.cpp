@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "data/attributes/attribute_conversions.hpp"
+#include "port/value_factory.hpp"
 
 namespace ostrevane::data::attributes {
 namespace {
@@ -67,7 +67,7 @@ std::vector<std::string> DataEventAttributeKey::rawRead(std::string_view name,
   std::vector<std::pair<std::int64_t, const std::string*>> indexed;
   for (const auto& entry : map) {
     if (isIndexedKeyOf(entry.key, name)) {
-      indexed.emplace_back(parseAttributeInteger(indexText(entry.key, name)), &entry.value);
+      indexed.emplace_back(port::parseLong(indexText(entry.key, name)), &entry.value);
     }
   }
   if (const auto* plain = map.find(name)) {

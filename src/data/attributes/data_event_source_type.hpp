@@ -1,0 +1,19 @@
+#pragma once
+
+#include "port/ostrevane_value.hpp"
+#include "port/value_factory.hpp"
+
+namespace ostrevane::data::attributes {
+
+// The kind of system the events come from.
+class DataEventSourceType final : public port::OstrevaneValue<DataEventSourceType> {
+ public:
+  using OstrevaneValue::OstrevaneValue;
+  // Non-empty text; qualified name "ostrevane.data.attributes.DataEventSourceType".
+  static const port::ValueFactory<DataEventSourceType>& factory();
+
+  static const DataEventSourceType& cli();           // "CLI": outside any recognised CI system
+  static const DataEventSourceType& gitHubAction();  // "GitHubAction"
+};
+
+}  // namespace ostrevane::data::attributes

@@ -1,0 +1,89 @@
+#include "data/data_event.hpp"
+
+#include <functional>
+#include <utility>
+
+namespace ostrevane::data {
+
+DataEvent::DataEvent(DataEventType type, DataEventId id, std::int64_t timestamp,
+                     DataEventStatus status, Attachments attachments, AttributeMap attributes)
+    : m_type(std::move(type)),
+      m_id(std::move(id)),
+      m_timestamp(timestamp),
+      m_status(status),
+      m_attachments(std::move(attachments)),
+      m_attributes(std::move(attributes)) {}
+
+DataEvent::DataEvent(DataEventType type, DataEventId id, std::int64_t timestamp)
+    : DataEvent(std::move(type), std::move(id), timestamp, DataEventStatus::successful,
+                std::nullopt, AttributeMap{}) {}
+
+DataEvent DataEvent::copy(Changes changes) const {
+  return DataEvent(changes.type ? std::move(*changes.type) : m_type,
+                   changes.id ? std::move(*changes.id) : m_id,
+                   changes.timestamp.value_or(m_timestamp), changes.status.value_or(m_status),
+                   changes.attachments ? std::move(*changes.attachments) : m_attachments,
+                   changes.attributes ? std::move(*changes.attributes) : m_attributes);
+}
+
+std::size_t hashValue(const DataEventAttachment& attachment) {
+  std::hash<std::string> hash;
+  std::size_t h = hash(attachment.name);
+  h = h * 31 + hash(attachment.path);
+  return h * 31 + hash(attachment.contentType);
+}
+
+std::size_t hashValue(const DataEvent& event) {
+  std::size_t h = port::ValueHash{}(event.type());
+  h = h * 31 + port::ValueHash{}(event.id());
+  h = h * 31 + std::hash<std::int64_t>{}(event.timestamp());
+  h = h * 31 + static_cast<std::size_t>(event.status());
+  std::size_t attachments = 0;
+  if (event.attachments()) {
+    attachments = 1;
+    for (const auto& attachment : *event.attachments()) {
+      attachments = attachments * 31 + hashValue(attachment);
+    }
+  }
+  h = h * 31 + attachments;
+  return h * 31 + attributes::hashValue(event.attributes());
+}
+
+DataEvent with(const DataEvent& event, const AttributeMap& map) {
+  return event.copy({.attributes = attributes::mergeAttributes(event.attributes(), map)});
+}
+
+DataEvent with(const DataEvent& event,
+               std::initializer_list<const attributes::DataEventAttributes*> groups) {
+  return with(event, std::vector<const attributes::DataEventAttributes*>(groups));
+}
+
+DataEvent with(const DataEvent& event,
+               const std::vector<const attributes::DataEventAttributes*>& groups) {
+  AttributeMap folded;
+  for (const auto* group : groups) {
+    folded = attributes::mergeAttributes(std::move(folded), group->toAttributeMap());
+  }
+  return with(event, folded);
+}
+
+DataEvent with(const DataEvent& event, const std::vector<AttributeInjection>& injections) {
+  AttributeMap injected = event.attributes();
+  for (const auto& injection : injections) {
+    injected = injection(std::move(injected));
+  }
+  return with(event, injected);
+}
+
+std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
+                                    const DataEventType& type) {
+  std::vector<DataEvent> out;
+  for (const auto& event : events) {
+    if (event.type() == type) {
+      out.push_back(event);
+    }
+  }
+  return out;
+}
+
+}  // namespace ostrevane::data

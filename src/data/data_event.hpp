@@ -1,0 +1,111 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "data/attributes/attribute_map.hpp"
+#include "data/attributes/data_event_attribute_lens.hpp"
+#include "data/attributes/data_event_attributes.hpp"
+#include "data/data_event_attachment.hpp"
+#include "data/data_event_id.hpp"
+#include "data/data_event_status.hpp"
+#include "data/data_event_type.hpp"
+
+namespace ostrevane::data {
+
+using attributes::AttributeInjection;
+using attributes::AttributeMap;
+
+// The one record that flows through the program: what every producer builds and the service
+// receives. Immutable; equality is field by field (attribute order does not matter for it,
+// but is kept: it is the member order of "attributes" in the event's JSON).
+class DataEvent {
+ public:
+  using Attachments = std::optional<std::vector<DataEventAttachment>>;
+
+  DataEvent(DataEventType type, DataEventId id, std::int64_t timestamp, DataEventStatus status,
+            Attachments attachments, AttributeMap attributes);
+  // Status successful, no attachments (absent, not empty), no attributes.
+  DataEvent(DataEventType type, DataEventId id, std::int64_t timestamp);
+
+  const DataEventType& type() const noexcept { return m_type; }
+  const DataEventId& id() const noexcept { return m_id; }
+  // Milliseconds since the Unix epoch (UTC).
+  std::int64_t timestamp() const noexcept { return m_timestamp; }
+  DataEventStatus status() const noexcept { return m_status; }
+  // Absent is distinct from empty: an absent list is left out of the JSON.
+  const Attachments& attachments() const noexcept { return m_attachments; }
+  const AttributeMap& attributes() const noexcept { return m_attributes; }
+
+  // The fields that `copy` replaces; the others are kept.
+  struct Changes {
+    std::optional<DataEventType> type = std::nullopt;
+    std::optional<DataEventId> id = std::nullopt;
+    std::optional<std::int64_t> timestamp = std::nullopt;
+    std::optional<DataEventStatus> status = std::nullopt;
+    std::optional<Attachments> attachments = std::nullopt;
+    std::optional<AttributeMap> attributes = std::nullopt;
+  };
+  // A new record equal to this one but for the fields given, e.g. copy({.status = ...}).
+  DataEvent copy(Changes changes) const;
+
+  friend bool operator==(const DataEvent&, const DataEvent&) = default;
+
+ private:
+  DataEventType m_type;
+  DataEventId m_id;
+  std::int64_t m_timestamp;
+  DataEventStatus m_status;
+  Attachments m_attachments;
+  AttributeMap m_attributes;
+};
+
+// Combines the six fields; an absent attachment list contributes 0.
+std::size_t hashValue(const DataEvent& event);
+
+// The key's value read from the attribute map or the event's attributes; raises
+// attributes::AttributeReadFailure (missing or invalid).
+template <class V, attributes::AttributeForm F>
+auto attribute(const AttributeMap& map, const attributes::DataEventAttributeLens<V, F>& key) {
+  return key.read(map);
+}
+template <class V, attributes::AttributeForm F>
+auto attribute(const DataEvent& event, const attributes::DataEventAttributeLens<V, F>& key) {
+  return key.read(event.attributes());
+}
+
+// The event with `map` merged into its attributes: shared keys keep their position and take
+// the map's value, the others follow in the map's order.
+DataEvent with(const DataEvent& event, const AttributeMap& map);
+
+// The event with the groups' entries merged in. The groups are folded left to right first,
+// so a later group wins a shared key, at the position where that key first appeared.
+DataEvent with(const DataEvent& event,
+               std::initializer_list<const attributes::DataEventAttributes*> groups);
+DataEvent with(const DataEvent& event,
+               const std::vector<const attributes::DataEventAttributes*>& groups);
+template <class... Groups>
+  requires(sizeof...(Groups) > 0 && (std::derived_from<Groups, attributes::DataEventAttributes> && ...))
+DataEvent with(const DataEvent& event, const Groups&... groups) {
+  return with(event, {static_cast<const attributes::DataEventAttributes*>(&groups)...});
+}
+
+// The event with the injections applied, in order, to its attributes and the result merged
+// back: a key the event had keeps its first position with the new value; new keys follow in
+// the injections' order; a key that an injection removed keeps its old value.
+DataEvent with(const DataEvent& event, const std::vector<AttributeInjection>& injections);
+template <class... Injections>
+  requires(sizeof...(Injections) > 0 && (std::same_as<Injections, AttributeInjection> && ...))
+DataEvent with(const DataEvent& event, const Injections&... injections) {
+  return with(event, std::vector<AttributeInjection>{injections...});
+}
+
+// The events of `type`, in input order.
+std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events, const DataEventType& type);
+
+}  // namespace ostrevane::data

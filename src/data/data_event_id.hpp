@@ -1,0 +1,17 @@
+#pragma once
+
+#include "port/uuid.hpp"
+#include "port/value.hpp"
+#include "port/value_factory.hpp"
+
+namespace ostrevane::data {
+
+// An event's identifier, a UUID; new ones are drawn with port's `random`.
+class DataEventId final : public port::Value<DataEventId, port::Uuid> {
+ public:
+  using Value::Value;
+  // UUID kind; qualified name "ostrevane.data.DataEventId".
+  static const port::ValueFactory<DataEventId>& factory();
+};
+
+}  // namespace ostrevane::data
