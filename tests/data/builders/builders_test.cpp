@@ -6,6 +6,7 @@
 
 #include "data/builders/alert.hpp"
 #include "data/builders/build_stage.hpp"
+#include "data/builders/commit.hpp"
 #include "data/builders/file.hpp"
 #include "data/builders/link.hpp"
 #include "data/builders/metric.hpp"
@@ -133,6 +134,35 @@ TEST(BuildersTest, WriteTheirKeysInFixedOrder) {
       EXPECT_FALSE(c.event.attachments().has_value()) << c.what;
     }
   }
+}
+
+TEST(CommitTest, ListsAndPeople) {
+  DataEvent event = Commit(
+      someId(), 1, port::CommitSHA::of("abc123"), port::CommitRef::of("refs/heads/main"), "Fix",
+      {"a.txt", "b.txt", "c.txt"}, {"old.txt"}, {}, core::CommitUser(std::nullopt, "Cee", std::nullopt),
+      core::CommitUser("ay", "Ay", "ay@example.com"),
+      core::CommitPusher("pu", "Pu", "pu@example.com", port::Uri::of("https://github.com/pu"),
+                         port::Uri::of("https://avatars.example/pu")),
+      port::Uri::of("https://github.com/o/r/commit/abc123"), std::nullopt);
+  EXPECT_EQ(event.type(), DataEventType::commit());
+  EXPECT_EQ(event.status(), DataEventStatus::successful);
+  EXPECT_EQ(entries(event), (Entries{{"commit.sha", "abc123"},
+                                     {"commit.ref", "refs/heads/main"},
+                                     {"commit.message", "Fix"},
+                                     {"commit.files.added[0]", "a.txt"},
+                                     {"commit.files.added[1]", "b.txt"},
+                                     {"commit.files.added[2]", "c.txt"},
+                                     {"commit.files.removed", "old.txt"},
+                                     {"commit.commiter.name", "Cee"},
+                                     {"commit.author.name", "Ay"},
+                                     {"commit.author.username", "ay"},
+                                     {"commit.author.email", "ay@example.com"},
+                                     {"commit.pusher.name", "Pu"},
+                                     {"commit.pusher.username", "pu"},
+                                     {"commit.pusher.email", "pu@example.com"},
+                                     {"commit.pusher.url", "https://github.com/pu"},
+                                     {"commit.pusher.avatarUrl", "https://avatars.example/pu"},
+                                     {"commit.url", "https://github.com/o/r/commit/abc123"}}));
 }
 
 TEST(TestResultTest, PassesAttachmentsThrough) {
