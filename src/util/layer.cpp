@@ -1,1 +1,0 @@
-// placeholder so the util layer has a translation unit
