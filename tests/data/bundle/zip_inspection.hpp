@@ -141,7 +141,7 @@ inline std::string rawDeflate(const std::string& bytes, int level, int memLevel)
 }
 
 // Checks every entry as zlib's default level (6) deflates it: the general-purpose flags say
-// "normal" and the stream equals zlib's own output at level 6 (libzip picks its memory level).
+// "normal" and the stream equals zlib's own output at level 6 (at either memory level).
 inline void expectDefaultDeflate(const std::filesystem::path& path) {
   for (const CentralRecord& record : centralDirectory(path)) {
     EXPECT_EQ(record.method, 8) << record.name;

@@ -1,0 +1,244 @@
+// Writing an upload bundle (100,000 events and 200 files of 1 MB) against the floor that
+// deflate itself sets: zlib's compress2 at the default level over the same bytes, in memory.
+
+#include <stdlib.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "data/bundle/zip_writer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEvents = 100000;
+constexpr int kFiles = 200;
+constexpr std::size_t kFileSize = 1 << 20;
+
+class Words {
+ public:
+  explicit Words(std::mt19937_64& random) : m_random(random) {
+    static const char* const kSeed[] = {
+        "the", "test", "build", "module", "request", "response", "cache", "value", "error", "user",
+        "connection", "timeout", "retry", "service", "started", "finished", "expected", "actual",
+        "assert", "failed", "passed", "skipped", "thread", "pool", "queue", "config", "loaded", "from",
+        "with", "for", "into", "handler", "client", "server", "session", "token", "commit", "branch"};
+    for (const char* word : kSeed) {
+      m_words.emplace_back(word);
+    }
+    std::uniform_int_distribution<int> length(3, 11);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    while (m_words.size() < 2000) {
+      std::string word(static_cast<std::size_t>(length(m_random)), 'a');
+      for (char& c : word) {
+        c = static_cast<char>(letter(m_random));
+      }
+      m_words.push_back(std::move(word));
+    }
+  }
+
+  // Word frequencies fall off roughly as in natural text: a few words are most of the text.
+  const std::string& next() {
+    const double u = std::uniform_real_distribution<double>(0.0, 1.0)(m_random);
+    const auto index = static_cast<std::size_t>(u * u * u * static_cast<double>(m_words.size()));
+    return m_words[index];
+  }
+
+  std::string sentence(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) {
+        out += ' ';
+      }
+      out += next();
+    }
+    return out;
+  }
+
+ private:
+  std::mt19937_64& m_random;
+  std::vector<std::string> m_words;
+};
+
+std::string uuid(std::mt19937_64& random) {
+  const std::uint64_t high = (random() & 0xffffffffffff0fffULL) | 0x4000ULL;
+  const std::uint64_t low = (random() & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;
+  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xffff, high & 0xffff,
+                     low >> 48, low & 0xffffffffffffULL);
+}
+
+// JSON Lines of test-result events, as the collection run stages them (CR LF line ends).
+std::string eventLines(std::mt19937_64& random, Words& words) {
+  static const char* const kStatus[] = {"successful", "successful", "successful", "failed", "skipped"};
+  std::string out;
+  out.reserve(static_cast<std::size_t>(kEvents) * 700);
+  for (int i = 0; i < kEvents; ++i) {
+    const std::string suite = fmt::format("com.example.{}.{}Test", words.next(), words.next());
+    fmt::format_to(std::back_inserter(out),
+                   R"({{"type":"test-result","id":"{}","timestamp":{},"status":"{}","attributes":{{)"
+                   R"("test.name":"{} {}","test.class":"{}","test.suite":"{}","test.category":"case",)"
+                   R"("event.duration":"{}","collector.id":"junit","collector.source":"build/test-results/TEST-{}.xml",)"
+                   R"("event.relatedTo":"app: unit-tests","git.baseApiUrl":"https://api.github.com",)"
+                   R"("source.type":"github","source.url":"https://github.com/example/app/actions/runs/{}"}}}})"
+                   "\r\n",
+                   uuid(random), 1700000000000 + i * 37, kStatus[random() % 5], words.sentence(4), i,
+                   suite, suite, random() % 5000, suite, 9000000000 + random() % 1000);
+  }
+  return out;
+}
+
+// One of a few realistic attachment kinds: build logs, JUnit XML, JSON, or base64 of noise
+// (an encoded screenshot), so that the whole set compresses about as real reports do.
+std::string attachment(std::mt19937_64& random, Words& words, int index) {
+  std::string out;
+  out.reserve(kFileSize + 1024);
+  const int kind = index % 10;
+  int line = 0;
+  while (out.size() < kFileSize) {
+    ++line;
+    if (kind == 9) {
+      static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      for (int i = 0; i < 76; ++i) {
+        out += kAlphabet[random() % 64];
+      }
+      out += '\n';
+    } else if (kind >= 6) {
+      fmt::format_to(std::back_inserter(out),
+                     "  <testcase name=\"{} {}\" classname=\"com.example.{}.{}Test\" time=\"{}.{:03}\">\n"
+                     "    <system-out>{}</system-out>\n  </testcase>\n",
+                     words.sentence(3), line, words.next(), words.next(), random() % 10, random() % 1000,
+                     words.sentence(12));
+    } else if (kind >= 4) {
+      fmt::format_to(std::back_inserter(out), R"({{"id":"{}","seq":{},"name":"{}","ok":{},"score":{}}})"
+                     "\n", uuid(random), line, words.sentence(5), random() % 2 ? "true" : "false",
+                     random() % 100000);
+    } else {
+      fmt::format_to(std::back_inserter(out), "2024-05-{:02} {:02}:{:02}:{:02}.{:03} {} [{}] {} - {} {}\n",
+                     1 + line % 28, line % 24, line % 60, (line * 7) % 60, random() % 1000,
+                     random() % 7 ? "INFO " : "WARN ", words.next(), words.next(), words.sentence(9),
+                     random() % 100000);
+    }
+  }
+  out.resize(kFileSize);
+  return out;
+}
+
+struct Bundle {
+  fs::path root;
+  fs::path staging;
+  std::vector<std::string> names;     // members in staging order, events first
+  std::vector<std::string> contents;  // the same bytes in memory, for the floor
+  std::string meta;
+  std::size_t totalBytes = 0;
+};
+
+const Bundle& bundle() {
+  static const Bundle instance = [] {
+    Bundle b;
+    std::string pattern = (fs::temp_directory_path() / "ostrevane-bench-XXXXXX").string();
+    b.root = ::mkdtemp(pattern.data());
+    b.staging = b.root / "staging";
+    fs::create_directory(b.staging);
+    std::mt19937_64 random(42);
+    Words words(random);
+    const auto stage = [&](std::string content) {
+      const std::string name = uuid(random);
+      std::ofstream(b.staging / name, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+      b.totalBytes += content.size();
+      b.names.push_back(name);
+      b.contents.push_back(std::move(content));
+    };
+    stage(eventLines(random, words));
+    std::string files;
+    for (int i = 0; i < kFiles; ++i) {
+      stage(attachment(random, words, i));
+      fmt::format_to(std::back_inserter(files),
+                     R"({}{{"relatedTo":"{}","location":"{}","name":"report-{}.txt","path":"/build/reports/report-{}.txt","contentType":"text/plain"}})",
+                     i == 0 ? "" : ",", uuid(random), b.names.back(), i, i);
+    }
+    b.meta = fmt::format(R"({{"events":"{}","files":[{}]}})", b.names.front(), files);
+    b.totalBytes += b.meta.size();
+    return b;
+  }();
+  return instance;
+}
+
+// The floor: compress2 at the default level over every member's bytes, already in memory.
+std::size_t compress2All(const Bundle& b, std::vector<unsigned char>& out) {
+  std::size_t compressed = 0;
+  const auto deflateOne = [&](const std::string& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    out.resize(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+              Z_DEFAULT_COMPRESSION);
+    compressed += size;
+  };
+  deflateOne(b.meta);
+  for (const std::string& content : b.contents) {
+    deflateOne(content);
+  }
+  benchmark::DoNotOptimize(out.data());
+  return compressed;
+}
+
+// Each iteration writes the bundle (the reported time) and then runs the floor over the same
+// bytes, so that both see the same machine load; "vs_compress2" is the ratio of the two.
+void writeBundle(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const Bundle& b = bundle();
+  const fs::path archive = b.root / "bundle.zip";
+  std::vector<unsigned char> out;
+  double writerSeconds = 0;
+  double floorSeconds = 0;
+  std::size_t floorBytes = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto writer = ostrevane::data::ZipWriter::create(archive);
+    writer.addBytes(".meta", b.meta);
+    for (const std::string& name : b.names) {
+      writer.addFile(name, b.staging / name);
+    }
+    const auto result = writer.close();
+    const auto written = Clock::now();
+    if (!result.ok()) {
+      state.SkipWithError(result.message().c_str());
+      break;
+    }
+    floorBytes = compress2All(b, out);
+    const auto floorDone = Clock::now();
+    const double seconds = std::chrono::duration<double>(written - start).count();
+    state.SetIterationTime(seconds);
+    writerSeconds += seconds;
+    floorSeconds += std::chrono::duration<double>(floorDone - written).count();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(b.totalBytes));
+  state.counters["input_MB"] = static_cast<double>(b.totalBytes) / 1e6;
+  state.counters["archive_MB"] = static_cast<double>(fs::file_size(archive)) / 1e6;
+  state.counters["compress2_MB"] = static_cast<double>(floorBytes) / 1e6;
+  state.counters["compress2_ms"] = floorSeconds / iterations * 1e3;
+  state.counters["vs_compress2"] = writerSeconds / floorSeconds;
+}
+
+BENCHMARK(writeBundle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(bundle().root, ignored);
+  return 0;
+}
