@@ -1,0 +1,137 @@
+#include "data/bundle/zip_bundle.hpp"
+
+#include <unordered_set>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "adapter/directory_listing.hpp"
+#include "data/bundle/zip_writer.hpp"
+#include "util/json_text.hpp"
+#include "util/json_writer.hpp"
+
+namespace ostrevane::data {
+namespace {
+
+constexpr std::string_view kMetaName = ".meta";
+
+// The metadata as compact JSON: converted to a tree first, then rendered.
+std::string metaJson(const BundleMetadata& metadata) {
+  util::JsonWriter json;
+  json.beginObject();
+  json.name("events");
+  json.value(metadata.events.toString());
+  json.name("files");
+  json.beginArray();
+  for (const BundleFile& file : metadata.files) {
+    json.beginObject();
+    json.name("relatedTo");
+    json.value(file.relatedTo.toString());
+    json.name("location");
+    json.value(file.location.toString());
+    json.name("name");
+    json.value(file.name);
+    json.name("path");
+    json.value(file.path);
+    json.name("contentType");
+    json.value(file.contentType);
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  return util::toCompactJson(json.take());
+}
+
+// Closes the archive after `failure` and raises it, with the closing failure attached.
+[[noreturn]] void closeAndThrow(ZipWriter& writer, const std::string& failure, std::error_code code) {
+  const ZipCloseResult closed = writer.close();
+  throw BundleError(failure, code, closed.ok() ? std::nullopt : std::optional<std::string>(closed.message()));
+}
+
+// The regular files directly inside `staging`, in listing order. A symbolic link counts as
+// the file it points to.
+std::vector<std::string> stagedFiles(const std::filesystem::path& staging) {
+  const adapter::DirectoryListing listing = adapter::listDirectory(staging);
+  if (!listing.complete) {
+    throw std::system_error(std::make_error_code(std::errc::io_error), "listing ended early");
+  }
+  std::vector<std::string> names;
+  names.reserve(listing.entries.size());
+  for (const adapter::DirectoryEntry& entry : listing.entries) {
+    std::error_code ignored;
+    if (entry.kind == adapter::EntryKind::regularFile ||
+        (entry.kind == adapter::EntryKind::symbolicLink &&
+         std::filesystem::is_regular_file(staging / entry.name, ignored))) {
+      names.push_back(entry.name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
+               const std::filesystem::path& archive) {
+  std::error_code ignored;
+  // When this fails, creating the archive below reports it.
+  std::filesystem::create_directories(archive.parent_path(), ignored);
+
+  std::optional<ZipWriter> opened;
+  try {
+    opened.emplace(ZipWriter::create(archive));
+  } catch (const std::system_error& error) {
+    throw BundleError(error.what(), error.code());
+  } catch (const std::exception& error) {
+    throw BundleError(error.what());
+  }
+  ZipWriter& writer = *opened;
+
+  std::filesystem::path directory = std::filesystem::absolute(staging, ignored);
+  if (directory.empty()) {
+    directory = staging;
+  }
+  directory = directory.lexically_normal();
+
+  try {
+    writer.addBytes(kMetaName, metaJson(metadata));
+  } catch (const std::exception& error) {
+    closeAndThrow(writer, error.what(), {});
+  }
+
+  std::vector<std::string> names;
+  try {
+    names = stagedFiles(directory);
+  } catch (const std::system_error& error) {
+    closeAndThrow(writer,
+                  fmt::format("Could not list the staging directory {}: {}", directory.string(),
+                              error.code().message()),
+                  error.code());
+  }
+
+  // The rule of isValidLocation, with the location texts made once for the whole directory.
+  std::unordered_set<std::string> locations;
+  locations.reserve(metadata.files.size() + 1);
+  locations.insert(metadata.events.toString());
+  for (const BundleFile& file : metadata.files) {
+    locations.insert(file.location.toString());
+  }
+  for (const std::string& name : names) {
+    if (name == kMetaName || !locations.contains(name)) {
+      continue;
+    }
+    try {
+      writer.addFile(name, directory / name);
+    } catch (const std::system_error& error) {
+      closeAndThrow(writer, error.what(), error.code());
+    } catch (const std::exception& error) {
+      closeAndThrow(writer, error.what(), {});
+    }
+  }
+
+  const ZipCloseResult closed = writer.close();
+  if (!closed.ok()) {
+    throw BundleError(closed.message());
+  }
+}
+
+}  // namespace ostrevane::data
