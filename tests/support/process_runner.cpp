@@ -44,8 +44,8 @@ void ignoreSigpipeOnce() {
 
 }  // namespace
 
-ProcessResult runProcess(const ProcessSpec& spec) {
-  if (spec.arguments.empty()) {
+ProcessResult runProcess(const ProcessCommand& command) {
+  if (command.arguments.empty()) {
     throw std::runtime_error("runProcess: no program given");
   }
   ignoreSigpipeOnce();
@@ -60,17 +60,17 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   posix_spawn_file_actions_adddup2(&actions, err.write, 2);
   // Nothing else of the test process (server sockets, other pipes) reaches the child.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  if (!spec.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(&actions, spec.workingDirectory.c_str());
+  if (!command.workingDirectory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, command.workingDirectory.c_str());
   }
 
   std::vector<char*> argv;
-  for (const auto& word : spec.arguments) {
+  for (const auto& word : command.arguments) {
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(nullptr);
   std::vector<std::string> envText;
-  for (const auto& [name, value] : spec.environment) {
+  for (const auto& [name, value] : command.environment) {
     envText.push_back(name + "=" + value);
   }
   std::vector<char*> envp;
@@ -89,18 +89,18 @@ ProcessResult runProcess(const ProcessSpec& spec) {
     closeFd(in.write);
     closeFd(out.read);
     closeFd(err.read);
-    throw std::runtime_error("cannot start " + spec.arguments[0] + ": " +
+    throw std::runtime_error("cannot start " + command.arguments[0] + ": " +
                              std::strerror(spawnError));
   }
 
   ProcessResult result;
   std::size_t written = 0;
-  if (spec.input.empty()) {
+  if (command.input.empty()) {
     closeFd(in.write);
   } else {
     ::fcntl(in.write, F_SETFL, O_NONBLOCK);
   }
-  const auto deadline = std::chrono::steady_clock::now() + spec.timeout;
+  const auto deadline = std::chrono::steady_clock::now() + command.timeout;
   bool timedOut = false;
   while (out.read >= 0 || err.read >= 0) {
     pollfd fds[3];
@@ -128,13 +128,14 @@ ProcessResult runProcess(const ProcessSpec& spec) {
         continue;
       }
       if (fds[i].fd == in.write) {
-        ssize_t n = ::write(in.write, spec.input.data() + written, spec.input.size() - written);
+        ssize_t n =
+            ::write(in.write, command.input.data() + written, command.input.size() - written);
         if (n > 0) {
           written += static_cast<std::size_t>(n);
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
           closeFd(in.write);  // the child closed its input
-        } else if (written == spec.input.size()) {
+        } else if (written == command.input.size()) {
           closeFd(in.write);
         }
         continue;
@@ -151,7 +152,8 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   }
   if (timedOut) {
     ::kill(pid, SIGKILL);
-    ADD_FAILURE() << "killed " << spec.arguments[0] << " after " << spec.timeout.count() << " ms";
+    ADD_FAILURE() << "killed " << command.arguments[0] << " after " << command.timeout.count()
+                  << " ms";
   }
   closeFd(in.write);
   closeFd(out.read);

@@ -12,7 +12,7 @@ namespace ostrevane::testing {
 //   auto result = runProcess({.arguments = {OSTREVANE_BINARY, "version"},
 //                             .environment = {{"PATH", "/usr/bin:/bin"}},
 //                             .workingDirectory = temp.path()});
-struct ProcessSpec {
+struct ProcessCommand {
   // arguments[0] is the program: a path, or a name looked up in this test process's PATH.
   std::vector<std::string> arguments{};
   // The child's whole environment; nothing is inherited (CI sets variables such as CI=true).
@@ -36,6 +36,6 @@ struct ProcessResult {
 
 // Runs a child to its end, capturing standard output and standard error separately.
 // Throws std::runtime_error when the program cannot be started.
-ProcessResult runProcess(const ProcessSpec& spec);
+ProcessResult runProcess(const ProcessCommand& command);
 
 }  // namespace ostrevane::testing
