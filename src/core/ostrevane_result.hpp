@@ -33,14 +33,10 @@ class OstrevaneResult {
  public:
   using ValueType = std::conditional_t<std::is_void_v<T>, Unit, T>;
 
-  static OstrevaneResult success(ValueType value)
-    requires(!std::is_void_v<T>)
-  {
+  static OstrevaneResult success(ValueType value) requires(!std::is_void_v<T>) {
     return OstrevaneResult(std::in_place_index<0>, std::move(value));
   }
-  static OstrevaneResult success()
-    requires std::is_void_v<T>
-  {
+  static OstrevaneResult success() requires std::is_void_v<T> {
     return OstrevaneResult(std::in_place_index<0>, Unit{});
   }
   static OstrevaneResult failure(OstrevaneFailure failure) {
@@ -82,7 +78,8 @@ class OstrevaneResult {
 
  private:
   template <std::size_t I, typename A>
-  OstrevaneResult(std::in_place_index_t<I> index, A&& held) : m_state(index, std::forward<A>(held)) {}
+  OstrevaneResult(std::in_place_index_t<I> index, A&& held)
+      : m_state(index, std::forward<A>(held)) {}
 
   template <typename F>
   decltype(auto) invokeStep(F&& step) const {

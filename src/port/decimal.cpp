@@ -11,7 +11,8 @@ namespace {
 bool isDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void fail(std::string_view text, std::string_view reason) {
-  throw NumberFormat("Invalid decimal number \"" + std::string(text) + "\": " + std::string(reason));
+  throw NumberFormat("Invalid decimal number \"" + std::string(text) +
+                     "\": " + std::string(reason));
 }
 
 std::string withoutLeadingZeros(std::string digits) {

@@ -23,8 +23,9 @@ namespace {
 
 SubmitterType typeOf(const std::string& text) {
   const std::size_t colon = text.find(':');
-  const auto type = colon == std::string::npos ? std::nullopt
-                                               : submitterTypeNamed(std::string_view(text).substr(0, colon));
+  const auto type = colon == std::string::npos
+                        ? std::nullopt
+                        : submitterTypeNamed(std::string_view(text).substr(0, colon));
   if (!type) {
     // Only reached when construct runs without the rule; the factory reports it.
     throw InvalidArgument("Invalid submitter format of '" + text + "': Expected 'type:id'");

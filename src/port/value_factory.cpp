@@ -16,9 +16,9 @@ std::int64_t parseLong(std::string_view text) {
     fail();
   }
   // Accumulate the magnitude as unsigned; the negative range is one larger.
-  const std::uint64_t limit = negative
-                                  ? std::uint64_t{1} << 63
-                                  : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::uint64_t limit =
+      negative ? std::uint64_t{1} << 63
+               : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   std::uint64_t magnitude = 0;
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];

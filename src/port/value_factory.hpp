@@ -20,7 +20,9 @@ std::int64_t parseLong(std::string_view text);
 
 // A value whose wrapped primitive may be read (every value type but the secret ApiKey).
 template <typename V>
-concept Showable = requires(const V& value) { value.value(); };
+concept Showable = requires(const V& value) {
+  value.value();
+};
 
 // The one factory of a value type V: a shared immutable object made of a rule (optional),
 // read (text to primitive), write (primitive to text) and construct (primitive to value).
@@ -36,7 +38,8 @@ class ValueFactory {
   using Construct = std::function<V(ValueKey, Primitive)>;
 
   // `construct` defaults to wrapping the primitive unchanged; `rule` may be empty.
-  ValueFactory(std::string qualifiedName, Rule rule, Read read, Write write, Construct construct = {})
+  ValueFactory(std::string qualifiedName, Rule rule, Read read, Write write,
+               Construct construct = {})
       : m_qualifiedName(std::move(qualifiedName)),
         m_rule(std::move(rule)),
         m_read(std::move(read)),
@@ -66,11 +69,7 @@ class ValueFactory {
   }
 
   // Write applied to the wrapped primitive; equals the value's text form.
-  std::string show(const V& value) const
-    requires Showable<V>
-  {
-    return m_write(value.value());
-  }
+  std::string show(const V& value) const requires Showable<V> { return m_write(value.value()); }
 
  private:
   V checkAndConstruct(Primitive primitive) const {
@@ -127,8 +126,8 @@ ValueFactory<V> nonEmptyTextFactory(std::string qualifiedName,
 template <typename V>
 ValueFactory<V> nonBlankTextFactory(std::string qualifiedName,
                                     typename ValueFactory<V>::Construct construct = {}) {
-  return ValueFactory<V>(std::move(qualifiedName), NonBlank{}, detail::readText,
-                         detail::writeText, std::move(construct));
+  return ValueFactory<V>(std::move(qualifiedName), NonBlank{}, detail::readText, detail::writeText,
+                         std::move(construct));
 }
 
 // Text with no rule or with the rule the type gives.

@@ -52,12 +52,14 @@ TEST(OstrevaneResult, FlatMapSkipsTheStepAfterAFailure) {
                       : OstrevaneResult<std::string>::failure(CliError{"odd"});
   };
   EXPECT_EQ(OstrevaneResult<int>::success(8).flatMap(half).value(), "4");
-  EXPECT_EQ(OstrevaneResult<int>::success(3).flatMap(half).failure(), OstrevaneFailure(CliError{"odd"}));
+  EXPECT_EQ(OstrevaneResult<int>::success(3).flatMap(half).failure(),
+            OstrevaneFailure(CliError{"odd"}));
   EXPECT_EQ(runs, 2);
   const auto failed = OstrevaneResult<int>::failure(EventValidationFailed{"m", "c"});
   EXPECT_EQ(failed.flatMap(half).failure(), OstrevaneFailure(EventValidationFailed{"m", "c"}));
   EXPECT_EQ(runs, 2);
-  const auto chained = OstrevaneResult<void>::success().flatMap([] { return OstrevaneResult<int>::success(1); });
+  const auto chained =
+      OstrevaneResult<void>::success().flatMap([] { return OstrevaneResult<int>::success(1); });
   EXPECT_EQ(chained.value(), 1);
 }
 

@@ -16,10 +16,11 @@ TEST(Uuid, ParsesEitherCaseAndWritesLowerCase) {
 }
 
 TEST(Uuid, RejectsEverythingButTheStandardForm) {
-  for (const char* text : {"", "0-0-0-0-0", "00112233-4455-6677-8899-aabbccddeef",
-                           "00112233-4455-6677-8899-aabbccddeeff0", "001122334455-6677-8899-aabbccddeeff-",
-                           "{0112233-4455-6677-8899-aabbccddeeff}", "0011223-44455-6677-8899-aabbccddeeff",
-                           "00112233-4455-6677-8899-aabbccddeefx"}) {
+  for (const char* text :
+       {"", "0-0-0-0-0", "00112233-4455-6677-8899-aabbccddeef",
+        "00112233-4455-6677-8899-aabbccddeeff0", "001122334455-6677-8899-aabbccddeeff-",
+        "{0112233-4455-6677-8899-aabbccddeeff}", "0011223-44455-6677-8899-aabbccddeeff",
+        "00112233-4455-6677-8899-aabbccddeefx"}) {
     SCOPED_TRACE(text);
     try {
       Uuid::parse(text);

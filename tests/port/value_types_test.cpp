@@ -37,7 +37,8 @@ const std::string kMinLength =
     ": ostrevane.core.InvalidArgument Validation failed for: MinLength(\"\")";
 const std::string kNonBlank =
     ": ostrevane.port.ValidationException invalid value; expected non-blank value";
-const std::string kLengthRange = ": ostrevane.core.InvalidArgument Length should be between 1 and 100.";
+const std::string kLengthRange =
+    ": ostrevane.core.InvalidArgument Length should be between 1 and 100.";
 
 // One factory call given text: `of` for text kinds, `parse` otherwise. Returns the text
 // form of the value made, or the failure's message prefixed by "!".
@@ -108,22 +109,27 @@ std::vector<FactoryCase> factoryCases() {
       {"ApiKey", attempt<ApiKey>(), "k3y", "k3y"},
       {"BuildStageId", attempt<BuildStageId>(), "", "!" + q + "BuildStageId" + kMinLength},
       {"JobId", attempt<JobId>(), "", "!" + q + "JobId" + kMinLength},
-      {"OstrevaneEventId", attempt<OstrevaneEventId>(), "", "!" + q + "OstrevaneEventId" + kMinLength},
+      {"OstrevaneEventId", attempt<OstrevaneEventId>(), "",
+       "!" + q + "OstrevaneEventId" + kMinLength},
       {"TestId", attempt<TestId>(), "", "!" + q + "TestId" + kMinLength},
       {"Base64Blob", attempt<Base64Blob>(), " ", "!" + q + "Base64Blob" + kNonBlank},
       {"Base64Blob", attempt<Base64Blob>(), "not base64!", "not base64!"},
       {"CollectionId", attempt<CollectionId>(), " \t \t", "!" + q + "CollectionId" + kNonBlank},
       {"CollectionId", attempt<CollectionId>(), "", "!" + q + "CollectionId" + kNonBlank},
       {"CollectionId", attempt<CollectionId>(), " a ", " a "},
-      {"CollectionId", attempt<CollectionId>(), "\xC2\xA0\xE3\x80\x80\x1C", "!" + q + "CollectionId" + kNonBlank},
+      {"CollectionId", attempt<CollectionId>(), "\xC2\xA0\xE3\x80\x80\x1C",
+       "!" + q + "CollectionId" + kNonBlank},
       {"DashboardId", attempt<DashboardId>(), "\n", "!" + q + "DashboardId" + kNonBlank},
       {"FileStoragePath", attempt<FileStoragePath>(), "", "!" + q + "FileStoragePath" + kNonBlank},
       {"DashboardName", attempt<DashboardName>(), std::string(100, 'x'), std::string(100, 'x')},
-      {"DashboardName", attempt<DashboardName>(), std::string(101, 'x'), "!" + q + "DashboardName" + kLengthRange},
+      {"DashboardName", attempt<DashboardName>(), std::string(101, 'x'),
+       "!" + q + "DashboardName" + kLengthRange},
       {"DashboardName", attempt<DashboardName>(), "", "!" + q + "DashboardName" + kLengthRange},
       // 50 characters above U+FFFF are 100 UTF-16 code units; 51 are too many.
-      {"DashboardName", attempt<DashboardName>(), repeat("\xF0\x9F\x98\x80", 50), repeat("\xF0\x9F\x98\x80", 50)},
-      {"DashboardName", attempt<DashboardName>(), repeat("\xF0\x9F\x98\x80", 51), "!" + q + "DashboardName" + kLengthRange},
+      {"DashboardName", attempt<DashboardName>(), repeat("\xF0\x9F\x98\x80", 50),
+       repeat("\xF0\x9F\x98\x80", 50)},
+      {"DashboardName", attempt<DashboardName>(), repeat("\xF0\x9F\x98\x80", 51),
+       "!" + q + "DashboardName" + kLengthRange},
       {"DashboardName", attempt<DashboardName>(), repeat("\xC3\xA9", 100), repeat("\xC3\xA9", 100)},
       {"IntegrationId", attempt<IntegrationId>(), "", ""},
       {"TeamId", attempt<TeamId>(), "  My Team! ", "my-team"},
@@ -136,21 +142,31 @@ std::vector<FactoryCase> factoryCases() {
       {"CustomerId", attempt<CustomerId>(true), "not-a-uuid",
        "!" + q + "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: not-a-uuid"},
       {"CustomerId", attempt<CustomerId>(true), "123e4567-e89b-12d3-a456-42661417400g",
-       "!" + q + "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: 123e4567-e89b-12d3-a456-42661417400g"},
+       "!" + q +
+           "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: "
+           "123e4567-e89b-12d3-a456-42661417400g"},
       {"CustomerId", attempt<CustomerId>(true), "123e4567+e89b-12d3-a456-426614174000",
-       "!" + q + "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: 123e4567+e89b-12d3-a456-426614174000"},
-      {"CustomerId", attempt<CustomerId>(true), "", "!" + q + "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: "},
+       "!" + q +
+           "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: "
+           "123e4567+e89b-12d3-a456-426614174000"},
+      {"CustomerId", attempt<CustomerId>(true), "",
+       "!" + q + "CustomerId: ostrevane.core.InvalidArgument Invalid UUID string: "},
       {"DataEventSize", attempt<DataEventSize>(true), "-42", "-42"},
       {"DataEventSize", attempt<DataEventSize>(true), "+7", "7"},
-      {"DataEventSize", attempt<DataEventSize>(true), "-9223372036854775808", "-9223372036854775808"},
+      {"DataEventSize", attempt<DataEventSize>(true), "-9223372036854775808",
+       "-9223372036854775808"},
       {"DataEventSize", attempt<DataEventSize>(true), "9223372036854775807", "9223372036854775807"},
       {"DataEventSize", attempt<DataEventSize>(true), "12a",
        "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"12a\""},
       {"DataEventSize", attempt<DataEventSize>(true), "9223372036854775808",
-       "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"9223372036854775808\""},
-      {"DataEventSize", attempt<DataEventSize>(true), "-", "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"-\""},
-      {"DataEventSize", attempt<DataEventSize>(true), "", "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"\""},
-      {"DataEventSize", attempt<DataEventSize>(true), " 1", "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \" 1\""},
+       "!" + q +
+           "DataEventSize: ostrevane.core.NumberFormat For input string: \"9223372036854775808\""},
+      {"DataEventSize", attempt<DataEventSize>(true), "-",
+       "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"-\""},
+      {"DataEventSize", attempt<DataEventSize>(true), "",
+       "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \"\""},
+      {"DataEventSize", attempt<DataEventSize>(true), " 1",
+       "!" + q + "DataEventSize: ostrevane.core.NumberFormat For input string: \" 1\""},
   };
   return cases;
 }
@@ -243,14 +259,21 @@ TEST(ModuleId, ModuleIdFromWorkflowFiles) {
 }
 
 template <typename T>
-concept Printable = requires(std::ostream& os, const T& value) { os << value; };
+concept Printable = requires(std::ostream& os, const T& value) {
+  os << value;
+};
 template <typename T>
-concept HasTextForm = requires(const T& value) { value.toString(); };
+concept HasTextForm = requires(const T& value) {
+  value.toString();
+};
 template <typename T>
-concept CanShow = requires(const T& value) { T::factory().show(value); };
+concept CanShow = requires(const T& value) {
+  T::factory().show(value);
+};
 
 TEST(ApiKey, HasNoTextFormBesidesTheHeaderAccessor) {
-  static_assert(!Printable<ApiKey> && !HasTextForm<ApiKey> && !Showable<ApiKey> && !CanShow<ApiKey>);
+  static_assert(!Printable<ApiKey> && !HasTextForm<ApiKey> && !Showable<ApiKey> &&
+                !CanShow<ApiKey>);
   static_assert(HasTextForm<OrgId> && Showable<OrgId> && CanShow<OrgId>);
   EXPECT_EQ(ApiKey::parse("secret").revealForHeader(), "secret");
   EXPECT_EQ(ApiKey::of("a"), ApiKey::of("a"));
@@ -283,7 +306,10 @@ TEST(Values, FactoriesSurviveHugeAndMalformedText) {
   EXPECT_THROW(DashboardName::of(huge), InvalidArgument);
   EXPECT_EQ(TeamId::of(huge + " x").value(), huge + "-x");
   // Invalid UTF-8 arrives already turned into U+FFFD; raw bytes are still handled.
-  EXPECT_EQ(TeamId::of("a\xFF" "b").value(), "a-b");
+  EXPECT_EQ(TeamId::of("a\xFF"
+                       "b")
+                .value(),
+            "a-b");
   EXPECT_EQ(CollectionId::of("\xEF\xBF\xBD").value(), "\xEF\xBF\xBD");
   EXPECT_THROW(Submitter::of(std::string(1 << 20, ':')), InvalidArgument);
 }

@@ -29,20 +29,22 @@ TEST_P(LossyDecoding, ReplacesEachMaximalSubpart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, LossyDecoding,
-    ::testing::Values(
-        LossyCase{"empty", "", ""}, LossyCase{"ascii", "abc", "abc"},
-        LossyCase{"twoThreeFourBytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-                  "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-        LossyCase{"genuineReplacementCharacter", kFffd, kFffd},
-        LossyCase{"loneContinuation", "a\x80z", "a" + kFffd + "z"},
-        LossyCase{"overlongTwoByte", "\xC0\xAF", kFffd + kFffd},
-        LossyCase{"overlongThreeByte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
-        LossyCase{"encodedSurrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-        LossyCase{"aboveMaximum", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-        LossyCase{"truncatedFourByteThenAscii", "\xF0\x9F\x98" "A", kFffd + "A"},
-        LossyCase{"truncatedAtEnd", "x\xE2\x82", "x" + kFffd},
-        LossyCase{"invalidLeadBytes", "\xF5\xFF", kFffd + kFffd},
-        LossyCase{"nulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
+    ::testing::Values(LossyCase{"empty", "", ""}, LossyCase{"ascii", "abc", "abc"},
+                      LossyCase{"twoThreeFourBytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+                                "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+                      LossyCase{"genuineReplacementCharacter", kFffd, kFffd},
+                      LossyCase{"loneContinuation", "a\x80z", "a" + kFffd + "z"},
+                      LossyCase{"overlongTwoByte", "\xC0\xAF", kFffd + kFffd},
+                      LossyCase{"overlongThreeByte", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
+                      LossyCase{"encodedSurrogate", "\xED\xA0\x80", kFffd + kFffd + kFffd},
+                      LossyCase{"aboveMaximum", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
+                      LossyCase{"truncatedFourByteThenAscii",
+                                "\xF0\x9F\x98"
+                                "A",
+                                kFffd + "A"},
+                      LossyCase{"truncatedAtEnd", "x\xE2\x82", "x" + kFffd},
+                      LossyCase{"invalidLeadBytes", "\xF5\xFF", kFffd + kFffd},
+                      LossyCase{"nulKept", std::string("a\0b", 3), std::string("a\0b", 3)}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Utf8, DecodeLossyGivesCodePoints) {

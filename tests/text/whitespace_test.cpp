@@ -13,11 +13,11 @@ namespace ostrevane::text {
 namespace {
 
 TEST(Whitespace, IsExactlyTheSeparatorsAndTheListedControls) {
-  const std::vector<char32_t> whitespace = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x1C,  0x1D,
+  const std::vector<char32_t> whitespace = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x1C,   0x1D,
                                             0x1E,   0x1F,   0x20,   0xA0,   0x1680, 0x2000, 0x2005,
                                             0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
-  const std::vector<char32_t> other = {0x00,   0x08,   0x0E,   0x1B,   0x21,  0x7F,
-                                       0x85,   0x180E, 0x200B, 0xFEFF, 0xFFFD, 0x1F600};
+  const std::vector<char32_t> other = {0x00, 0x08,   0x0E,   0x1B,   0x21,   0x7F,
+                                       0x85, 0x180E, 0x200B, 0xFEFF, 0xFFFD, 0x1F600};
   for (char32_t cp : whitespace) {
     EXPECT_TRUE(isWhitespace(cp)) << std::hex << static_cast<unsigned>(cp);
   }
@@ -40,8 +40,11 @@ TEST(Whitespace, TrimAndBlank) {
       {nbsp + ideographic + "\x1F", ""},
       {"  a b  ", "a b"},
       {nbsp + "x" + ideographic, "x"},
-      {"\xE2\x80\x8B" "a", "\xE2\x80\x8B" "a"},  // zero-width space is not whitespace
-      {" \xFF ", "\xFF"},                        // malformed bytes are kept, not trimmed
+      {"\xE2\x80\x8B"
+       "a",
+       "\xE2\x80\x8B"
+       "a"},               // zero-width space is not whitespace
+      {" \xFF ", "\xFF"},  // malformed bytes are kept, not trimmed
       {" \xF0\x9F\x98\x80\t", "\xF0\x9F\x98\x80"},
   };
   for (const auto& c : cases) {
