@@ -10,6 +10,9 @@ namespace ostrevane::util {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
+// -1000000000-01-01T00:00:00Z and 1000000000-12-31T23:59:59Z, the range of instants.
+constexpr std::int64_t kMinSecond = -31'557'014'167'219'200;
+constexpr std::int64_t kMaxSecond = 31'556'889'864'403'199;
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
@@ -41,9 +44,7 @@ Civil civilFromDays(std::int64_t days) {
   return {month <= 2 ? year + 1 : year, month, day};
 }
 
-bool isLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 unsigned daysInMonth(std::int64_t year, unsigned month) {
   static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -62,10 +63,13 @@ class InstantParser {
     if (peekIs('+') || peekIs('-')) {
       negativeYear = m_text[m_pos] == '-';
       minYearDigits = negativeYear ? 4 : 5;
-      maxYearDigits = 9;
+      maxYearDigits = 10;
       ++m_pos;
     }
     if (!digits(minYearDigits, maxYearDigits, year)) {
+      return std::nullopt;
+    }
+    if (year > 1'000'000'000) {
       return std::nullopt;
     }
     if (negativeYear) {
@@ -143,8 +147,12 @@ class InstantParser {
     }
     const std::int64_t days =
         daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + extraDays;
-    const std::int64_t seconds = days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-    return Instant(seconds - offset, static_cast<std::int32_t>(nano));
+    const std::int64_t seconds =
+        days * kSecondsPerDay + hour * 3600 + minute * 60 + second - offset;
+    if (seconds < kMinSecond || seconds > kMaxSecond) {
+      return std::nullopt;
+    }
+    return Instant(seconds, static_cast<std::int32_t>(nano));
   }
 
  private:
@@ -161,8 +169,7 @@ class InstantParser {
   bool digits(std::size_t min, std::size_t max, std::int64_t& value) {
     value = 0;
     std::size_t count = 0;
-    while (count < max && m_pos < m_text.size() && m_text[m_pos] >= '0' &&
-           m_text[m_pos] <= '9') {
+    while (count < max && m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') {
       value = value * 10 + (m_text[m_pos] - '0');
       ++m_pos;
       ++count;

@@ -9,8 +9,8 @@
 namespace ostrevane::util {
 
 // A point on the UTC time line: seconds since 1970-01-01T00:00:00Z and nanoseconds within
-// the second (0 to 999,999,999). Years from -999,999,999 to 999,999,999 can be held, well
-// beyond the range of std::chrono's nanosecond clocks.
+// the second (0 to 999,999,999). Parsed instants lie in the years -1,000,000,000 to
+// 1,000,000,000, well beyond the range of std::chrono's nanosecond clocks.
 class Instant {
  public:
   constexpr Instant() = default;
@@ -20,8 +20,9 @@ class Instant {
   static Instant ofEpochMilli(std::int64_t epochMilli);
   static Instant fromTimePoint(std::chrono::system_clock::time_point point);
 
-  // ISO 8601 in UTC: a date ("yyyy-MM-dd", a sign and more digits for years beyond
-  // 0000..9999), "T", "HH:mm:ss", an optional fraction of 1 to 9 digits, then "Z" or an offset
+  // ISO 8601 in UTC: a date ("yyyy-MM-dd"; a "-" for years before 0000, a "+" and five to
+  // ten digits for years beyond 9999), "T", "HH:mm:ss", an optional fraction of 1 to 9 digits, then
+  // "Z" or an offset
   // (+HH, +HH:mm or +HH:mm:ss, at most 18 hours), which is folded into the instant. Letters
   // are matched without regard to case. Throws InvalidArgument
   // "Text '<text>' could not be parsed as an instant" for anything else.

@@ -59,8 +59,7 @@ concept JsonAdaptable = requires(JsonReader& reader, JsonWriter& writer, const T
 // directly, for which a JSON null leaves the member as it was.
 template <class T>
 concept JsonPlain = std::same_as<T, std::string> || std::same_as<T, bool> ||
-                    std::same_as<T, std::int32_t> || std::same_as<T, std::int64_t> ||
-                    std::same_as<T, double>;
+    std::same_as<T, std::int32_t> || std::same_as<T, std::int64_t> || std::same_as<T, double>;
 
 template <class T>
 constexpr JsonTable jsonTableOf() {
@@ -236,8 +235,7 @@ void readJsonMap(JsonReader& reader, Find&& find, Put&& put) {
 // A standard map with text keys (std::map, std::unordered_map): a JSON object read by
 // readJsonMap, entries written in the map's iteration order.
 template <JsonStringKeyedMap M>
-  requires(!std::same_as<M, JsonObject>)
-struct JsonAdapter<M> {
+requires(!std::same_as<M, JsonObject>) struct JsonAdapter<M> {
   using V = typename M::mapped_type;
   static M read(JsonReader& reader) {
     M map;

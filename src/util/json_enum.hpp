@@ -42,7 +42,9 @@ constexpr JsonConstants<E, N> constants(const std::pair<E, std::string_view> (&l
 }
 
 template <class E>
-concept JsonEnumeration = std::is_enum_v<E> && requires(E e) { jsonConstants(e); };
+concept JsonEnumeration = std::is_enum_v<E> && requires(E e) {
+  jsonConstants(e);
+};
 
 template <JsonEnumeration E>
 struct JsonEnumAdapter {
@@ -72,8 +74,8 @@ struct JsonEnumAdapter {
       return table().values[static_cast<std::size_t>(index)];
     }
     const std::string text = reader.nextString();
-    throw JsonDataException("Expected one of " + namesText() + " but was " + text +
-                            " at path " + reader.path());
+    throw JsonDataException("Expected one of " + namesText() + " but was " + text + " at path " +
+                            reader.path());
   }
 
   static void write(JsonWriter& writer, E value) {

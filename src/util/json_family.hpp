@@ -53,7 +53,9 @@ constexpr JsonFamily<S...> family(std::string_view key, JsonLabel<S>... labels) 
 }
 
 template <class T>
-concept JsonLabelledFamily = requires { jsonFamily(JsonTag<T>{}); };
+concept JsonLabelledFamily = requires {
+  jsonFamily(JsonTag<T>{});
+};
 
 template <JsonLabelledFamily T>
 struct JsonFamilyAdapter {
@@ -74,8 +76,7 @@ struct JsonFamilyAdapter {
 
   static T read(JsonReader& reader) {
     const int index = labelIndex(reader.peekJson());
-    return readSubtype(reader, static_cast<std::size_t>(index),
-                       std::make_index_sequence<kCount>{});
+    return readSubtype(reader, static_cast<std::size_t>(index), std::make_index_sequence<kCount>{});
   }
 
   static void write(JsonWriter& writer, const T& value) {
@@ -135,10 +136,11 @@ struct JsonFamilyAdapter {
   template <class S, std::size_t... I>
   static std::string_view labelOf(std::index_sequence<I...>) {
     std::string_view found;
-    ((std::is_same_v<S, typename std::tuple_element_t<I, decltype(Family::labels)>::Type>
-          ? (found = std::get<I>(family().labels).label, true)
-          : false) ||
-     ...);
+    static_cast<void>(
+        ((std::is_same_v<S, typename std::tuple_element_t<I, decltype(Family::labels)>::Type>
+              ? (found = std::get<I>(family().labels).label, true)
+              : false) ||
+         ...));
     return found;
   }
 };

@@ -10,9 +10,9 @@
 #include "util/value_type_mappings.hpp"
 
 // The text mappings of standard types and the decimal mapping (the value-type mappings are
-// in util/value_type_mappings.hpp). Of the standard types only the instant and the URI are mapped: no record of the program
-// has a member of the others (periods, durations, URLs, local dates and times, zones,
-// locales, HTTP statuses).
+// in util/value_type_mappings.hpp). Of the standard types only the instant and the URI are mapped:
+// no record of the program has a member of the others (periods, durations, URLs, local dates and
+// times, zones, locales, HTTP statuses).
 namespace ostrevane::util {
 
 // Reads a JSON string, or a JSON number's literal text, and makes the value with `Parse`
@@ -41,8 +41,7 @@ struct JsonAdapter<Instant> : JsonTextMapping<Instant, &Instant::parse, &Instant
 
 // The URI's text: split into its components when read, joined again when written.
 template <>
-struct JsonAdapter<port::Uri> : JsonTextMapping<port::Uri, &port::Uri::of, &port::Uri::toString> {
-};
+struct JsonAdapter<port::Uri> : JsonTextMapping<port::Uri, &port::Uri::of, &port::Uri::toString> {};
 
 // Read from a string or a number through the decimal's text form, so the scale survives
 // (1.50 stays 1.50); written as a JSON string of the plain text without exponent.

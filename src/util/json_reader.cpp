@@ -35,8 +35,7 @@ JsonToken publicToken(std::uint8_t kind) noexcept {
 
 // Whether `text` ([+-] digits [. digits] [(e|E) [+-] digits], at least one mantissa digit)
 // is a whole number within [min, max], and which. Exact, whatever the exponent.
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min,
-                                        std::int64_t max) {
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t min, std::int64_t max) {
   std::size_t pos = 0;
   bool negative = false;
   if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
@@ -214,28 +213,30 @@ class Tokenizer {
   bool on_string_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
     return part(s);
   }
-  bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code&) {
-    return last(kString, s);
+  bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code& ec) {
+    return last(kString, s, ec);
   }
   bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
     return part(s);
   }
-  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code&) {
-    return last(kName, s);
+  bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code& ec) {
+    return last(kName, s, ec);
   }
   bool on_number_part(boost::json::string_view s, boost::json::error_code&) { return part(s); }
-  bool on_int64(std::int64_t i, boost::json::string_view s, boost::json::error_code&) {
-    last(kNumber, s);
+  bool on_int64(std::int64_t i, boost::json::string_view s, boost::json::error_code& ec) {
+    if (!last(kNumber, s, ec)) {
+      return false;
+    }
     auto& token = m_doc.tokens.back();
     token.isInt64 = true;
     token.intValue = i;
     return true;
   }
-  bool on_uint64(std::uint64_t, boost::json::string_view s, boost::json::error_code&) {
-    return last(kNumber, s);
+  bool on_uint64(std::uint64_t, boost::json::string_view s, boost::json::error_code& ec) {
+    return last(kNumber, s, ec);
   }
-  bool on_double(double, boost::json::string_view s, boost::json::error_code&) {
-    return last(kNumber, s);
+  bool on_double(double, boost::json::string_view s, boost::json::error_code& ec) {
+    return last(kNumber, s, ec);
   }
   bool on_bool(bool b, boost::json::error_code&) {
     plain(kBoolean);
@@ -259,10 +260,14 @@ class Tokenizer {
     m_doc.arena.append(s.data(), s.size());
     return true;
   }
-  bool last(std::uint8_t kind, boost::json::string_view s) {
+  bool last(std::uint8_t kind, boost::json::string_view s, boost::json::error_code& ec) {
     const std::size_t start = m_inPart ? m_partStart : m_doc.arena.size();
     m_inPart = false;
     m_doc.arena.append(s.data(), s.size());
+    if (m_doc.arena.size() - start > std::numeric_limits<std::uint32_t>::max()) {
+      ec = boost::json::error::string_too_large;  // a number longer than a string may be
+      return false;
+    }
     plain(kind);
     Token& token = m_doc.tokens.back();
     token.offset = start;
@@ -493,8 +498,8 @@ double JsonReader::nextDouble() {
   if (first != last && *first == '+' && token.kind == kString) {
     ++first;
   }
-  const bool numeric = first != last && (*first == '-' || *first == '.' ||
-                                         (*first >= '0' && *first <= '9'));
+  const bool numeric =
+      first != last && (*first == '-' || *first == '.' || (*first >= '0' && *first <= '9'));
   const auto result = std::from_chars(first, last, value);
   if (!numeric || result.ptr != last ||
       (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {

@@ -34,7 +34,8 @@
 // the object, every required member that is unset or null is named, in declaration order,
 // in "The following properties were null: a, b (at path $.x)"; then defaults apply (also
 // for a null given to a member that may not be absent, but not for one that may be); the
-// record is built by `T(values...)`. Writing puts the members in declaration order; an
+// record is built from the values in declaration order (`T{values...}` for an aggregate,
+// the constructor otherwise). Writing puts the members in declaration order; an
 // absent member leaves no trace.
 namespace ostrevane::util {
 
@@ -57,8 +58,7 @@ struct StripOptional<std::optional<T>> {
 template <class Accessor>
 struct AccessorTraits;
 template <class Owner, class Field>
-  requires(!std::is_function_v<Field>)
-struct AccessorTraits<Field Owner::*> {
+requires(!std::is_function_v<Field>) struct AccessorTraits<Field Owner::*> {
   using OwnerType = Owner;
   using FieldType = Field;
 };
@@ -118,8 +118,7 @@ struct JsonIgnoredMember {
 };
 
 template <class Accessor>
-constexpr JsonMember<Accessor, detail::NoDefault> member(std::string_view name,
-                                                         Accessor accessor) {
+constexpr JsonMember<Accessor, detail::NoDefault> member(std::string_view name, Accessor accessor) {
   return {name, accessor, {}};
 }
 
@@ -133,7 +132,9 @@ constexpr JsonMember<Accessor, std::decay_t<Default>> member(std::string_view na
 constexpr JsonIgnoredMember ignored(std::string_view name) { return {name}; }
 
 template <class T>
-concept JsonRecord = requires { T::jsonMembers(); };
+concept JsonRecord = requires {
+  T::jsonMembers();
+};
 
 template <JsonRecord T>
 struct JsonRecordAdapter {
@@ -146,15 +147,13 @@ struct JsonRecordAdapter {
   }
 
   static const std::array<std::string_view, kCount>& names() {
-    static const std::array<std::string_view, kCount> kNames = std::apply(
-        [](const auto&... m) { return std::array<std::string_view, kCount>{m.name...}; },
-        members());
+    static const std::array<std::string_view, kCount> kNames =
+        std::apply([](const auto&... m) { return std::array<std::string_view, kCount>{m.name...}; },
+                   members());
     return kNames;
   }
 
-  static T read(JsonReader& reader) {
-    return readWith(reader, std::make_index_sequence<kCount>{});
-  }
+  static T read(JsonReader& reader) { return readWith(reader, std::make_index_sequence<kCount>{}); }
 
   static void write(JsonWriter& writer, const T& record) {
     writer.beginObject();
@@ -185,8 +184,8 @@ struct JsonRecordAdapter {
     bool wasNull = false;  // the last occurrence, or the only one, was a JSON null
   };
   template <class M>
-    requires(M::kIgnored)
-  struct Slot<M> {};
+  requires(M::kIgnored) struct Slot<M> {
+  };
 
   template <class Seq>
   struct SlotsOf;
@@ -256,10 +255,25 @@ struct JsonRecordAdapter {
         }(),
         ...);
     if (!missing.empty()) {
-      throw JsonDataException("The following properties were null: " + missing +
-                              " (at path " + reader.path() + ")");
+      throw JsonDataException("The following properties were null: " + missing + " (at path " +
+                              reader.path() + ")");
     }
-    return std::make_from_tuple<T>(std::tuple_cat(finalValue<I>(slots)...));
+    return build(std::tuple_cat(finalValue<I>(slots)...));
+  }
+
+  // Aggregates by braces (clang 14 has no parenthesised aggregate initialisation), other
+  // records by their constructor.
+  template <class Values>
+  static T build(Values&& values) {
+    return std::apply(
+        [](auto&&... v) {
+          if constexpr (std::is_aggregate_v<T>) {
+            return T{std::forward<decltype(v)>(v)...};
+          } else {
+            return T(std::forward<decltype(v)>(v)...);
+          }
+        },
+        std::forward<Values>(values));
   }
 
   // The constructor argument of member I (none for an ignored member).

@@ -25,14 +25,14 @@ JsonValue* JsonObject::find(std::string_view name) noexcept {
 }
 
 void JsonObject::pushBack(std::string name, JsonValue value) {
-  m_members.emplace_back(std::move(name), std::move(value));
+  m_members.push_back(Member{std::move(name), std::move(value)});
 }
 
 void JsonObject::insertOrAssign(std::string_view name, JsonValue value) {
   if (JsonValue* existing = find(name)) {
     *existing = std::move(value);
   } else {
-    m_members.emplace_back(std::string(name), std::move(value));
+    m_members.push_back(Member{std::string(name), std::move(value)});
   }
 }
 

@@ -20,12 +20,20 @@ using JsonArray = std::vector<JsonValue>;
 // be unique; `pushBack` does not check (writers and readers check where it matters).
 class JsonObject {
  public:
-  using Member = std::pair<std::string, JsonValue>;
+  // A name and its value (`first` and `second`, as a map's entries have them).
+  struct Member;
   using iterator = std::vector<Member>::iterator;
   using const_iterator = std::vector<Member>::const_iterator;
 
-  JsonObject() = default;
+  // The special members are defined below, where Member is complete (clang instantiates
+  // them eagerly).
+  JsonObject();
   JsonObject(std::initializer_list<Member> members);
+  JsonObject(const JsonObject& other);
+  JsonObject(JsonObject&& other) noexcept;
+  JsonObject& operator=(const JsonObject& other);
+  JsonObject& operator=(JsonObject&& other) noexcept;
+  ~JsonObject();
 
   // The value of member `name`, or null when there is no such member.
   const JsonValue* find(std::string_view name) const noexcept;
@@ -36,13 +44,13 @@ class JsonObject {
   // Replaces the value of member `name` in place, or appends the member.
   void insertOrAssign(std::string_view name, JsonValue value);
 
-  std::size_t size() const noexcept { return m_members.size(); }
-  bool empty() const noexcept { return m_members.empty(); }
-  void reserve(std::size_t n) { m_members.reserve(n); }
-  iterator begin() noexcept { return m_members.begin(); }
-  iterator end() noexcept { return m_members.end(); }
-  const_iterator begin() const noexcept { return m_members.begin(); }
-  const_iterator end() const noexcept { return m_members.end(); }
+  std::size_t size() const noexcept;
+  bool empty() const noexcept;
+  void reserve(std::size_t n);
+  iterator begin() noexcept;
+  iterator end() noexcept;
+  const_iterator begin() const noexcept;
+  const_iterator end() const noexcept;
 
   // Equal when the members are equal in the same order.
   bool operator==(const JsonObject& other) const;
@@ -95,6 +103,26 @@ class JsonValue {
  private:
   Storage m_storage;
 };
+
+struct JsonObject::Member {
+  std::string first;
+  JsonValue second;
+  bool operator==(const Member&) const = default;
+};
+
+inline JsonObject::JsonObject() = default;
+inline JsonObject::JsonObject(const JsonObject& other) = default;
+inline JsonObject::JsonObject(JsonObject&& other) noexcept = default;
+inline JsonObject& JsonObject::operator=(const JsonObject& other) = default;
+inline JsonObject& JsonObject::operator=(JsonObject&& other) noexcept = default;
+inline JsonObject::~JsonObject() = default;
+inline std::size_t JsonObject::size() const noexcept { return m_members.size(); }
+inline bool JsonObject::empty() const noexcept { return m_members.empty(); }
+inline void JsonObject::reserve(std::size_t n) { m_members.reserve(n); }
+inline JsonObject::iterator JsonObject::begin() noexcept { return m_members.begin(); }
+inline JsonObject::iterator JsonObject::end() noexcept { return m_members.end(); }
+inline JsonObject::const_iterator JsonObject::begin() const noexcept { return m_members.begin(); }
+inline JsonObject::const_iterator JsonObject::end() const noexcept { return m_members.end(); }
 
 // The value as a message shows it (the form the repeated-key message uses): text as it is,
 // numbers and booleans as their literals, null as null, arrays as "[a, b]" and objects as

@@ -33,10 +33,7 @@ class JsonWriter {
   void value(bool b);
   void value(double d);
   template <std::signed_integral I>
-    requires(!std::same_as<I, bool>)
-  void value(I i) {
-    integer(static_cast<std::int64_t>(i));
-  }
+  requires(!std::same_as<I, bool>) void value(I i) { integer(static_cast<std::int64_t>(i)); }
   void nullValue();
   // Writes a whole tree as the next value.
   void jsonValue(JsonValue tree);

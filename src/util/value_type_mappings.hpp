@@ -57,16 +57,24 @@ struct JsonValueNumberMapping {
 // In the order of the value-type table; BundleLocation, DataEventCollectorId, DataEventId,
 // DataEventType, DataEventSeriesId and DataEventSourceType belong to the data layer and are
 // registered there.
-template <> struct JsonAdapter<port::Base64Blob> : JsonValueTextMapping<port::Base64Blob> {};
-template <> struct JsonAdapter<port::BuildId> : JsonValueTextMapping<port::BuildId> {};
+template <>
+struct JsonAdapter<port::Base64Blob> : JsonValueTextMapping<port::Base64Blob> {};
+template <>
+struct JsonAdapter<port::BuildId> : JsonValueTextMapping<port::BuildId> {};
 template <>
 struct JsonAdapter<port::OstrevaneEventId> : JsonValueTextMapping<port::OstrevaneEventId> {};
-template <> struct JsonAdapter<port::BuildStageId> : JsonValueTextMapping<port::BuildStageId> {};
-template <> struct JsonAdapter<port::CommitRef> : JsonValueTextMapping<port::CommitRef> {};
-template <> struct JsonAdapter<port::CommitSHA> : JsonValueTextMapping<port::CommitSHA> {};
-template <> struct JsonAdapter<port::CollectionId> : JsonValueTextMapping<port::CollectionId> {};
-template <> struct JsonAdapter<port::CustomerId> : JsonValueTextMapping<port::CustomerId> {};
-template <> struct JsonAdapter<port::DashboardId> : JsonValueTextMapping<port::DashboardId> {};
+template <>
+struct JsonAdapter<port::BuildStageId> : JsonValueTextMapping<port::BuildStageId> {};
+template <>
+struct JsonAdapter<port::CommitRef> : JsonValueTextMapping<port::CommitRef> {};
+template <>
+struct JsonAdapter<port::CommitSHA> : JsonValueTextMapping<port::CommitSHA> {};
+template <>
+struct JsonAdapter<port::CollectionId> : JsonValueTextMapping<port::CollectionId> {};
+template <>
+struct JsonAdapter<port::CustomerId> : JsonValueTextMapping<port::CustomerId> {};
+template <>
+struct JsonAdapter<port::DashboardId> : JsonValueTextMapping<port::DashboardId> {};
 template <>
 struct JsonAdapter<port::DashboardName> : JsonValueTextMapping<port::DashboardName> {};
 template <>
@@ -75,12 +83,19 @@ template <>
 struct JsonAdapter<port::FileStoragePath> : JsonValueTextMapping<port::FileStoragePath> {};
 template <>
 struct JsonAdapter<port::IntegrationId> : JsonValueTextMapping<port::IntegrationId> {};
-template <> struct JsonAdapter<port::JobId> : JsonValueTextMapping<port::JobId> {};
-template <> struct JsonAdapter<port::ModuleId> : JsonValueTextMapping<port::ModuleId> {};
-template <> struct JsonAdapter<port::OrgId> : JsonValueTextMapping<port::OrgId> {};
-template <> struct JsonAdapter<port::ProjectId> : JsonValueTextMapping<port::ProjectId> {};
-template <> struct JsonAdapter<port::Submitter> : JsonValueTextMapping<port::Submitter> {};
-template <> struct JsonAdapter<port::TeamId> : JsonValueTextMapping<port::TeamId> {};
-template <> struct JsonAdapter<port::TestId> : JsonValueTextMapping<port::TestId> {};
+template <>
+struct JsonAdapter<port::JobId> : JsonValueTextMapping<port::JobId> {};
+template <>
+struct JsonAdapter<port::ModuleId> : JsonValueTextMapping<port::ModuleId> {};
+template <>
+struct JsonAdapter<port::OrgId> : JsonValueTextMapping<port::OrgId> {};
+template <>
+struct JsonAdapter<port::ProjectId> : JsonValueTextMapping<port::ProjectId> {};
+template <>
+struct JsonAdapter<port::Submitter> : JsonValueTextMapping<port::Submitter> {};
+template <>
+struct JsonAdapter<port::TeamId> : JsonValueTextMapping<port::TeamId> {};
+template <>
+struct JsonAdapter<port::TestId> : JsonValueTextMapping<port::TestId> {};
 
 }  // namespace ostrevane::util

@@ -49,7 +49,9 @@ TEST(InstantTest, RejectsOtherTexts) {
                          "2024-01-02T03:60:05Z",
                          "2024-01-02T25:00:00Z",
                          "2024-13-02T03:04:05Z",
-                         "2024-01-02T03:04:05Zjunk"};
+                         "2024-01-02T03:04:05Zjunk",
+                         "+1000000001-01-01T00:00:00Z",
+                         "+1000000000-12-31T23:59:59-01:00"};
   for (const char* text : texts) {
     try {
       Instant::parse(text);
@@ -68,10 +70,14 @@ TEST(InstantTest, TextAndMilliseconds) {
   EXPECT_EQ(Instant::parse("+12024-01-01T00:00:00Z").toString(), "+12024-01-01T00:00:00Z");
   EXPECT_EQ(Instant::parse("-0001-01-01T00:00:00Z").toString(), "-0001-01-01T00:00:00Z");
   EXPECT_EQ(Instant(5, 10'000).toString(), "1970-01-01T00:00:05.000010Z");
-  EXPECT_EQ(Instant::fromTimePoint(std::chrono::system_clock::time_point(
-                                       std::chrono::milliseconds(1500)))
-                .toEpochMilli(),
-            1500);
+  const char* extremes[] = {"+1000000000-12-31T23:59:59.999999999Z", "-1000000000-01-01T00:00:00Z"};
+  for (const char* text : extremes) {
+    EXPECT_EQ(Instant::parse(text).toString(), text);
+  }
+  EXPECT_EQ(
+      Instant::fromTimePoint(std::chrono::system_clock::time_point(std::chrono::milliseconds(1500)))
+          .toEpochMilli(),
+      1500);
 }
 
 }  // namespace

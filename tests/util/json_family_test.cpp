@@ -112,16 +112,14 @@ TEST(JsonFamilyTest, FailuresOfTheLabelAndOfTheSubtype) {
       {R"({})", "Missing label for type"},
       {R"({"x": {"type": "start"}, "y": [{"type": "done"}]})", "Missing label for type"},
       {R"([])", "Expected BEGIN_OBJECT but was BEGIN_ARRAY at path $"},
-      {R"({"type": "start", "time": 1})",
-       "The following properties were null: pid (at path $)"},
+      {R"({"type": "start", "time": 1})", "The following properties were null: pid (at path $)"},
       {R"({"type": "suite", "time": 1, "suite": null})",
        "The following properties were null: suite (at path $)"},
       {R"({"type": "suite", "time": 1, "suite": {"id": 1}})",
        "The following properties were null: platform (at path $.suite)"},
       {R"({"type": "start", "time": 1, "pid": 2, "type": {}})",
        "Expected a string but was BEGIN_OBJECT at path $.type"},
-      {R"({"type": "done", "time": null})",
-       "The following properties were null: time (at path $)"},
+      {R"({"type": "done", "time": null})", "The following properties were null: time (at path $)"},
       {R"({"type": "done", "time": 1} {})", "JSON document was not fully consumed."},
   };
   for (const Case& c : cases) {

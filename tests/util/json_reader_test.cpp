@@ -31,9 +31,9 @@ TEST(JsonReaderTest, PathFollowsNamesAndCompletedElements) {
   step([&] { reader.nextInt(); });
   step([&] { reader.endObject(); });
   reader.endDocument();
-  EXPECT_EQ(paths, (std::vector<std::string>{"$", "$.", "$.a", "$.a[0]", "$.a[1]", "$.a[1].",
-                                             "$.a[1].b", "$.a[1].b", "$.a[2]", "$.a", "$.c",
-                                             "$.c", "$"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"$", "$.", "$.a", "$.a[0]", "$.a[1]", "$.a[1].", "$.a[1].b",
+                                      "$.a[1].b", "$.a[2]", "$.a", "$.c", "$.c", "$"}));
 }
 
 struct FailureCase {
@@ -114,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "JSON forbids NaN and infinities: -Infinity at path $[0]"},
         FailureCase{"SkipAtEnd", R"([])", [](JsonReader& r) { r.beginArray(), r.skipValue(); },
                     "Expected a value but was END_ARRAY at path $[0]"},
-        FailureCase{"ReadPastDocument", R"(1)",
-                    [](JsonReader& r) { r.nextLong(), r.nextString(); },
+        FailureCase{"ReadPastDocument", R"(1)", [](JsonReader& r) { r.nextLong(), r.nextString(); },
                     "Expected a string but was END_DOCUMENT at path $"},
         FailureCase{"TrailingValue", R"({"a": 1} {"a": 2})",
                     [](JsonReader& r) { r.skipValue(), r.endDocument(); },
@@ -126,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ValueNotRead", "[1]", [](JsonReader& r) { r.endDocument(); },
                     "JSON document was not fully consumed."},
         FailureCase{"Empty", "", [](JsonReader& r) { r.peek(); }, "End of input at path $"},
-        FailureCase{"Blank", " \n\t ", [](JsonReader& r) { r.peek(); },
-                    "End of input at path $"},
+        FailureCase{"Blank", " \n\t ", [](JsonReader& r) { r.peek(); }, "End of input at path $"},
         FailureCase{"Truncated", R"({"a": [1, 2)",
                     [](JsonReader& r) {
                       enterMember(r), r.beginArray(), r.nextInt(), r.nextInt(), r.hasNext();
@@ -139,11 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Comment", "[1, /* no */ 2]",
                     [](JsonReader& r) { r.beginArray(), r.nextInt(), r.nextInt(); },
                     "Malformed JSON (syntax error at byte 4) at path $[1]"},
-        FailureCase{"SingleQuotes", "{'a': 1}",
-                    [](JsonReader& r) { r.beginObject(), r.hasNext(); },
+        FailureCase{"SingleQuotes", "{'a': 1}", [](JsonReader& r) { r.beginObject(), r.hasNext(); },
                     "Malformed JSON (syntax error at byte 1) at path $."},
-        FailureCase{"UnquotedName", "{a: 1}",
-                    [](JsonReader& r) { r.beginObject(), r.hasNext(); },
+        FailureCase{"UnquotedName", "{a: 1}", [](JsonReader& r) { r.beginObject(), r.hasNext(); },
                     "Malformed JSON (syntax error at byte 1) at path $."},
         FailureCase{"NaN", "[NaN]", [](JsonReader& r) { r.beginArray(), r.nextDouble(); },
                     "Malformed JSON (syntax error at byte 1) at path $[0]"},
@@ -166,7 +162,8 @@ TEST(JsonReaderTest, DepthBeyondTheLimitFailsNamingThePath) {
   fine.skipValue();
   fine.endDocument();
 
-  const std::string deep = std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
+  const std::string deep =
+      std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']');
   JsonReader reader(deep);
   std::string expectedPath = "$";
   for (std::size_t i = 0; i < kMaxJsonDepth; ++i) {

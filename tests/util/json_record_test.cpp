@@ -23,10 +23,9 @@ struct Descriptor {
   port::BuildId buildId;
 
   static constexpr auto jsonMembers() {
-    return std::tuple{member("orgId", &Descriptor::orgId),
-                      member("projectId", &Descriptor::projectId),
-                      member("moduleId", &Descriptor::moduleId),
-                      member("buildId", &Descriptor::buildId)};
+    return std::tuple{
+        member("orgId", &Descriptor::orgId), member("projectId", &Descriptor::projectId),
+        member("moduleId", &Descriptor::moduleId), member("buildId", &Descriptor::buildId)};
   }
 };
 
@@ -67,13 +66,13 @@ class Event {
   const std::optional<std::string>& note() const { return m_note; }
 
   static constexpr auto jsonMembers() {
-    return std::tuple{
-        member("type", &Event::type),
-        member("timestamp", &Event::timestamp),
-        member("status", &Event::m_status, Status::successful),
-        member("attachments", &Event::attachments),
-        member("attributes", &Event::attributes, [] { return std::map<std::string, std::string>{}; }),
-        member("note", &Event::note, "none")};
+    return std::tuple{member("type", &Event::type),
+                      member("timestamp", &Event::timestamp),
+                      member("status", &Event::m_status, Status::successful),
+                      member("attachments", &Event::attachments),
+                      member("attributes", &Event::attributes,
+                             [] { return std::map<std::string, std::string>{}; }),
+                      member("note", &Event::note, "none")};
   }
 
  private:
@@ -121,15 +120,17 @@ TEST(JsonRecordTest, MissingMembersAreNamedInDeclarationOrderWithThePath) {
        "The following properties were null: moduleId, buildId (at path $)"},
       {R"({"orgId": null, "projectId": "p", "moduleId": "m", "buildId": "b"})",
        "The following properties were null: orgId (at path $)"},
-      {R"({})", "The following properties were null: orgId, projectId, moduleId, buildId (at path $)"},
+      {R"({})",
+       "The following properties were null: orgId, projectId, moduleId, buildId (at path $)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf<Descriptor>(c.json), c.message) << c.json;
   }
   EXPECT_EQ(failureOf<Bundle>(R"({"files": [{"name": "a"}, {"name": "b", "size": 2}]})"),
             "The following properties were null: size (at path $.files[1])");
-  EXPECT_EQ(failureOf<Bundle>(R"({"files": [], "descriptor": {"orgId": "o"}})"),
-            "The following properties were null: projectId, moduleId, buildId (at path $.descriptor)");
+  EXPECT_EQ(
+      failureOf<Bundle>(R"({"files": [], "descriptor": {"orgId": "o"}})"),
+      "The following properties were null: projectId, moduleId, buildId (at path $.descriptor)");
   EXPECT_EQ(failureOf<Bundle>(R"({"files": null})"),
             "The following properties were null: files (at path $)");
 }
@@ -226,9 +227,9 @@ TEST(JsonRecordTest, RepeatedMapKeyFails) {
   EXPECT_EQ(failureOf<Event>(
                 R"({"type": "t", "timestamp": 1, "attributes": {"a": "1", "b": "x", "a": "2"}})"),
             "Map key 'a' has multiple values at path $.attributes.a: 1 and 2");
-  EXPECT_EQ(failureOf<Event>(
-                R"({"type": "t", "timestamp": 1, "attributes": {"a": "1", "a": null}})"),
-            "Map key 'a' has multiple values at path $.attributes.a: 1 and null");
+  EXPECT_EQ(
+      failureOf<Event>(R"({"type": "t", "timestamp": 1, "attributes": {"a": "1", "a": null}})"),
+      "Map key 'a' has multiple values at path $.attributes.a: 1 and null");
   const Event e = CoreJson.asA<Event>(
       R"({"type": "t", "timestamp": 1, "attributes": {"n": null, "a": "1", "n": "2"}})");
   EXPECT_EQ(e.attributes(), (std::map<std::string, std::string>{{"a", "1"}, {"n", "2"}}));
@@ -238,11 +239,11 @@ TEST(JsonRecordTest, WritesMembersInDeclarationOrderLeavingAbsentOnesOut) {
   const Event bare("t", 3, Status::failed, std::nullopt, {}, std::nullopt);
   EXPECT_EQ(CoreJson.asFormatString(bare),
             R"({"type":"t","timestamp":3,"status":"failed","attributes":{}})");
-  const Event full("t", 3, Status::running, std::vector<Attachment>{{"n", "p"}},
-                   {{"k", "v"}}, "x");
-  EXPECT_EQ(CoreJson.asFormatString(full),
-            R"({"type":"t","timestamp":3,"status":"running","attachments":[{"name":"n","path":"p"}],)"
-            R"("attributes":{"k":"v"},"note":"x"})");
+  const Event full("t", 3, Status::running, std::vector<Attachment>{{"n", "p"}}, {{"k", "v"}}, "x");
+  EXPECT_EQ(
+      CoreJson.asFormatString(full),
+      R"({"type":"t","timestamp":3,"status":"running","attachments":[{"name":"n","path":"p"}],)"
+      R"("attributes":{"k":"v"},"note":"x"})");
   const Event back = CoreJson.asA<Event>(CoreJson.asFormatString(full));
   EXPECT_EQ(back.attachments(), full.attachments());
   EXPECT_EQ(back.note(), "x");

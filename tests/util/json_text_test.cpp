@@ -83,7 +83,8 @@ TEST(JsonTextTest, NullMembersOfATreeAreLeftOut) {
 
 TEST(JsonTextTest, StringsEscapeQuotesBackslashControlsAndLineSeparators) {
   std::string out;
-  appendJsonString(out, "q\" b\\ \b\t\n\f\r \x01\x1f\x7f / \xc3\xa9 \xe2\x80\xa8\xe2\x80\xa9 \xf0\x9f\x98\x80");
+  appendJsonString(
+      out, "q\" b\\ \b\t\n\f\r \x01\x1f\x7f / \xc3\xa9 \xe2\x80\xa8\xe2\x80\xa9 \xf0\x9f\x98\x80");
   EXPECT_EQ(out,
             "\"q\\\" b\\\\ \\b\\t\\n\\f\\r \\u0001\\u001f\x7f / \xc3\xa9 \\u2028\\u2029 "
             "\xf0\x9f\x98\x80\"");
@@ -91,8 +92,12 @@ TEST(JsonTextTest, StringsEscapeQuotesBackslashControlsAndLineSeparators) {
 
 TEST(JsonTextTest, MalformedUtf8IsWrittenAsReplacementCharacters) {
   std::string out;
-  appendJsonString(out, "a\xff" "b\xe2\x80");
-  EXPECT_EQ(out, "\"a\xef\xbf\xbd" "b\xef\xbf\xbd\"");
+  appendJsonString(out,
+                   "a\xff"
+                   "b\xe2\x80");
+  EXPECT_EQ(out,
+            "\"a\xef\xbf\xbd"
+            "b\xef\xbf\xbd\"");
 }
 
 TEST(JsonTextTest, DoublesAreWrittenInTheShortestJavaLikeForm) {
@@ -101,10 +106,12 @@ TEST(JsonTextTest, DoublesAreWrittenInTheShortestJavaLikeForm) {
     const char* text;
   };
   const Case cases[] = {
-      {1.0, "1.0"},          {100.0, "100.0"},       {0.5, "0.5"},
-      {0.001, "0.001"},      {1.5e-4, "1.5E-4"},     {9999999.0, "9999999.0"},
-      {1e7, "1.0E7"},        {1.2345e21, "1.2345E21"}, {-0.0, "-0.0"},
-      {0.1 + 0.2, "0.30000000000000004"}, {123.456, "123.456"}, {-2.5e-10, "-2.5E-10"},
+      {1.0, "1.0"},         {100.0, "100.0"},
+      {0.5, "0.5"},         {0.001, "0.001"},
+      {1.5e-4, "1.5E-4"},   {9999999.0, "9999999.0"},
+      {1e7, "1.0E7"},       {1.2345e21, "1.2345E21"},
+      {-0.0, "-0.0"},       {0.1 + 0.2, "0.30000000000000004"},
+      {123.456, "123.456"}, {-2.5e-10, "-2.5E-10"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(formatJsonDouble(c.value), c.text);
