@@ -90,8 +90,9 @@ DataEvent with(const DataEvent& event,
 DataEvent with(const DataEvent& event,
                const std::vector<const attributes::DataEventAttributes*>& groups);
 template <class... Groups>
-  requires(sizeof...(Groups) > 0 && (std::derived_from<Groups, attributes::DataEventAttributes> && ...))
-DataEvent with(const DataEvent& event, const Groups&... groups) {
+requires(sizeof...(Groups) > 0 &&
+         (std::derived_from<Groups, attributes::DataEventAttributes> && ...)) DataEvent
+    with(const DataEvent& event, const Groups&... groups) {
   return with(event, {static_cast<const attributes::DataEventAttributes*>(&groups)...});
 }
 
@@ -100,12 +101,14 @@ DataEvent with(const DataEvent& event, const Groups&... groups) {
 // the injections' order; a key that an injection removed keeps its old value.
 DataEvent with(const DataEvent& event, const std::vector<AttributeInjection>& injections);
 template <class... Injections>
-  requires(sizeof...(Injections) > 0 && (std::same_as<Injections, AttributeInjection> && ...))
-DataEvent with(const DataEvent& event, const Injections&... injections) {
+requires(sizeof...(Injections) > 0 &&
+         (std::same_as<Injections, AttributeInjection> && ...)) DataEvent
+    with(const DataEvent& event, const Injections&... injections) {
   return with(event, std::vector<AttributeInjection>{injections...});
 }
 
 // The events of `type`, in input order.
-std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events, const DataEventType& type);
+std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
+                                    const DataEventType& type);
 
 }  // namespace ostrevane::data

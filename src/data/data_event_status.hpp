@@ -14,7 +14,7 @@ template <>
 struct EnumNames<DataEventStatus> {
   static constexpr std::string_view kQualifiedName = "ostrevane.data.DataEventStatus";
   static constexpr std::array<std::string_view, 6> kNames{"running", "successful", "failed",
-                                                          "skipped", "cancelled", "unknown"};
+                                                          "skipped", "cancelled",  "unknown"};
 };
 
 }  // namespace ostrevane::data

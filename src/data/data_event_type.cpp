@@ -3,11 +3,12 @@
 namespace ostrevane::data {
 
 const port::ValueFactory<DataEventType>& DataEventType::factory() {
-  static const auto kFactory = port::nonEmptyTextFactory<DataEventType>("ostrevane.data.DataEventType");
+  static const auto kFactory =
+      port::nonEmptyTextFactory<DataEventType>("ostrevane.data.DataEventType");
   return kFactory;
 }
 
-#define OSTREVANE_EVENT_TYPE(function, text)     \
+#define OSTREVANE_EVENT_TYPE(function, text)       \
   const DataEventType& DataEventType::function() { \
     static const DataEventType kType = of(text);   \
     return kType;                                  \

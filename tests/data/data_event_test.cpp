@@ -73,10 +73,10 @@ TEST(DataEventTest, TypesAreNonEmptyTextValues) {
 TEST(WithTest, GroupValueTakesTheKeysPlace) {
   DataEvent event = eventWith({{"a", "1"}, {"collector.id", "old"}, {"b", "2"}});
   CollectorAttributes group(DataEventCollectorId::of("junit"), "report.xml");
-  EXPECT_EQ(entries(with(event, group)), (Entries{{"a", "1"},
-                                                  {"collector.id", "junit"},
-                                                  {"b", "2"},
-                                                  {"collector.source", "report.xml"}}));
+  EXPECT_EQ(
+      entries(with(event, group)),
+      (Entries{
+          {"a", "1"}, {"collector.id", "junit"}, {"b", "2"}, {"collector.source", "report.xml"}}));
 }
 
 TEST(WithTest, LaterGroupWinsAtTheFirstPosition) {
@@ -96,9 +96,9 @@ TEST(WithTest, InjectionsKeepExistingPositions) {
   DataEvent event = eventWith({{"event.relatedTo", "old"}, {"note.title", "t"}});
   DataEvent updated = with(event, DataEventAttributeKeys::RELATED_TO.of("mod: job: old"),
                            DataEventAttributeKeys::LINK_GROUP.of("g"));
-  EXPECT_EQ(entries(updated), (Entries{{"event.relatedTo", "mod: job: old"},
-                                       {"note.title", "t"},
-                                       {"link.group", "g"}}));
+  EXPECT_EQ(
+      entries(updated),
+      (Entries{{"event.relatedTo", "mod: job: old"}, {"note.title", "t"}, {"link.group", "g"}}));
   // An absent optional value removes the key in the injection's map, but merging that map
   // back onto the event leaves the old entry in place.
   DataEvent same = with(event, DataEventAttributeKeys::RELATED_TO.of(std::nullopt));

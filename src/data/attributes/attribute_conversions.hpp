@@ -77,12 +77,12 @@ inline constexpr AttributeConversion<port::Uri> kUriConversion{
 
 // An enumeration with EnumNames, by its constants' names.
 template <class E>
-inline constexpr AttributeConversion<E> kEnumConversion{
-    "string", &conversion_detail::readEnum<E>, &conversion_detail::writeEnum<E>};
+inline constexpr AttributeConversion<E> kEnumConversion{"string", &conversion_detail::readEnum<E>,
+                                                        &conversion_detail::writeEnum<E>};
 
 // A value type, through its factory's parse and show; fails with the factory's error.
 template <class T>
-inline constexpr AttributeConversion<T> kValueConversion{
-    "string", &conversion_detail::readValue<T>, &conversion_detail::writeValue<T>};
+inline constexpr AttributeConversion<T> kValueConversion{"string", &conversion_detail::readValue<T>,
+                                                         &conversion_detail::writeValue<T>};
 
 }  // namespace ostrevane::data::attributes

@@ -12,7 +12,13 @@ namespace ostrevane::data::attributes {
 
 enum class AlertSeverity { note, tip, important, warning, caution };
 enum class BuildStageCategory { build, phase, step, command };
-enum class OstrevaneEventCategory { collect, command, collectTestResults, collectReport, collectFiles };
+enum class OstrevaneEventCategory {
+  collect,
+  command,
+  collectTestResults,
+  collectReport,
+  collectFiles
+};
 enum class FileCategory { event, attachment };
 enum class TestResultCategory { testSuite, testClass, testCase };
 

@@ -13,10 +13,12 @@ namespace ostrevane::data::attributes {
 // Which collector produced an event.
 class CollectorAttributes final : public DataEventAttributes {
  public:
-  static constexpr RequiredLens<DataEventCollectorId> ID{"collector.id", kValueConversion<DataEventCollectorId>};
+  static constexpr RequiredLens<DataEventCollectorId> ID{"collector.id",
+                                                         kValueConversion<DataEventCollectorId>};
   static constexpr OptionalLens<std::string> SOURCE{"collector.source", kTextConversion};
 
-  explicit CollectorAttributes(DataEventCollectorId id, std::optional<std::string> source = std::nullopt)
+  explicit CollectorAttributes(DataEventCollectorId id,
+                               std::optional<std::string> source = std::nullopt)
       : m_id(std::move(id)), m_source(std::move(source)) {}
 
   const DataEventCollectorId& id() const noexcept { return m_id; }

@@ -10,8 +10,7 @@ namespace ostrevane::data::attributes {
 namespace {
 
 bool isIndexedKeyOf(std::string_view key, std::string_view name) {
-  return key.size() > name.size() && key.substr(0, name.size()) == name &&
-         key[name.size()] == '[';
+  return key.size() > name.size() && key.substr(0, name.size()) == name && key[name.size()] == '[';
 }
 
 // What is left of an indexed key after removing every occurrence of N + "[" and every "]".

@@ -51,13 +51,13 @@ class DataEventAttributeLens {
   using Value = std::conditional_t<F == AttributeForm::optional, std::optional<V>,
                                    std::conditional_t<F == AttributeForm::list, std::vector<V>, V>>;
 
-  constexpr DataEventAttributeLens(std::string_view name, AttributeConversion<V> conversion)
-    requires(F != AttributeForm::defaulted)
+  constexpr DataEventAttributeLens(
+      std::string_view name,
+      AttributeConversion<V> conversion) requires(F != AttributeForm::defaulted)
       : m_name(name), m_conversion(conversion) {}
 
   constexpr DataEventAttributeLens(std::string_view name, AttributeConversion<V> conversion,
-                                   V defaultValue)
-    requires(F == AttributeForm::defaulted)
+                                   V defaultValue) requires(F == AttributeForm::defaulted)
       : m_name(name), m_conversion(conversion), m_default(std::move(defaultValue)) {}
 
   constexpr std::string_view name() const { return m_name; }
@@ -78,7 +78,9 @@ class DataEventAttributeLens {
     return of(value)(std::move(map));
   }
   // The injection that writes `value`.
-  AttributeInjection of(const Value& value) const { return AttributeInjection(m_name, texts(value)); }
+  AttributeInjection of(const Value& value) const {
+    return AttributeInjection(m_name, texts(value));
+  }
 
  private:
   std::vector<std::string> texts(const Value& value) const;

@@ -6,8 +6,8 @@
 namespace ostrevane::data::attributes {
 
 AttributeMap GitAttributes::toAttributeMap() const {
-  return attributes(
-      {API_BASE_URL.of(m_apiBaseUrl), PUBLIC_BASE_URL.of(m_publicBaseUrl), AVATAR_BASE_URL.of(m_avatarBaseUrl)});
+  return attributes({API_BASE_URL.of(m_apiBaseUrl), PUBLIC_BASE_URL.of(m_publicBaseUrl),
+                     AVATAR_BASE_URL.of(m_avatarBaseUrl)});
 }
 
 std::size_t hashValue(const GitAttributes& group) {

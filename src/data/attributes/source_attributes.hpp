@@ -13,7 +13,8 @@ namespace ostrevane::data::attributes {
 // Where the events come from.
 class SourceAttributes final : public DataEventAttributes {
  public:
-  static constexpr RequiredLens<DataEventSourceType> TYPE{"source.type", kValueConversion<DataEventSourceType>};
+  static constexpr RequiredLens<DataEventSourceType> TYPE{"source.type",
+                                                          kValueConversion<DataEventSourceType>};
   static constexpr OptionalLens<port::Uri> URL{"source.url", kUriConversion};
 
   explicit SourceAttributes(DataEventSourceType type, std::optional<port::Uri> url = std::nullopt)

@@ -37,7 +37,8 @@ TEST(AttributeGroupsTest, MapsHoldPresentFieldsInFieldOrder) {
 }
 
 TEST(AttributeGroupsTest, KeysReadTheirValuesBack) {
-  AttributeMap map = CollectorAttributes(DataEventCollectorId::of("dart"), "x.json").toAttributeMap();
+  AttributeMap map =
+      CollectorAttributes(DataEventCollectorId::of("dart"), "x.json").toAttributeMap();
   EXPECT_EQ(CollectorAttributes::ID.read(map), DataEventCollectorId::of("dart"));
   EXPECT_EQ(CollectorAttributes::SOURCE.read(map), "x.json");
   try {
@@ -70,10 +71,9 @@ TEST(AttributeGroupsTest, EqualityOverFields) {
 TEST(AttributesTest, BuildsAMapFromInjections) {
   using Keys = DataEventAttributeKeys;
   EXPECT_TRUE(attributes({}).empty());
-  EXPECT_EQ(entries(attributes({Keys::COMMIT_ADDED_FILES.of({"a", "b"}),
-                                Keys::COMMIT_URL.of(std::nullopt),
-                                Keys::COMMIT_REMOVED_FILES.of({"c"}),
-                                Keys::COMMIT_MODIFIED_FILES.of({})})),
+  EXPECT_EQ(entries(attributes(
+                {Keys::COMMIT_ADDED_FILES.of({"a", "b"}), Keys::COMMIT_URL.of(std::nullopt),
+                 Keys::COMMIT_REMOVED_FILES.of({"c"}), Keys::COMMIT_MODIFIED_FILES.of({})})),
             (Entries{{"commit.files.added[0]", "a"},
                      {"commit.files.added[1]", "b"},
                      {"commit.files.removed", "c"}}));

@@ -39,11 +39,11 @@ TEST(RawWriteTest, SingleValueMovesToTheEnd) {
 }
 
 TEST(RawWriteTest, ListRewritesIndexedKeysInPlaceAndDropsStaleOnes) {
-  AttributeMap map{{"n[0]", "a"}, {"A", "1"}, {"n[1]", "b"}, {"n[2]", "c"}, {"n[01]", "d"},
-                   {"n.other", "keep"}};
-  EXPECT_EQ(entries(kList.write({"x", "y"}, map)),
-            (std::vector<AttributeEntry>{
-                {"n[0]", "x"}, {"A", "1"}, {"n[1]", "y"}, {"n.other", "keep"}}));
+  AttributeMap map{{"n[0]", "a"}, {"A", "1"},     {"n[1]", "b"},
+                   {"n[2]", "c"}, {"n[01]", "d"}, {"n.other", "keep"}};
+  EXPECT_EQ(
+      entries(kList.write({"x", "y"}, map)),
+      (std::vector<AttributeEntry>{{"n[0]", "x"}, {"A", "1"}, {"n[1]", "y"}, {"n.other", "keep"}}));
   EXPECT_EQ(entries(kList.write({"x"}, map)),
             (std::vector<AttributeEntry>{{"A", "1"}, {"n.other", "keep"}, {"n", "x"}}));
   EXPECT_EQ(entries(kList.write({}, AttributeMap{{"n", "p"}, {"n[0]", "a"}})),
@@ -74,7 +74,8 @@ TEST(RawReadTest, PlainKeyWinsAndIndicesSortStably) {
 }
 
 TEST(RawReadTest, MalformedIndexFailsEveryForm) {
-  for (const AttributeMap& map : {AttributeMap{{"n[x]", "a"}}, AttributeMap{{"n", "ok"}, {"n[x]", "a"}}}) {
+  for (const AttributeMap& map :
+       {AttributeMap{{"n[x]", "a"}}, AttributeMap{{"n", "ok"}, {"n[x]", "a"}}}) {
     try {
       (void)kOptional.read(map);
       FAIL() << "no failure";
@@ -175,7 +176,8 @@ TEST(TypedReadTest, EnumerationNamesAreCaseSensitive) {
     try {
       std::rethrow_exception(failure.cause());
     } catch (const InvalidArgument& cause) {
-      EXPECT_STREQ(cause.what(), "No enum constant ostrevane.data.attributes.AlertSeverity.Warning");
+      EXPECT_STREQ(cause.what(),
+                   "No enum constant ostrevane.data.attributes.AlertSeverity.Warning");
     }
   }
   EXPECT_EQ(*kSeverity.write(AlertSeverity::caution, {}).find("n"), "caution");
