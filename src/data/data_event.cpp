@@ -1,7 +1,16 @@
 #include "data/data_event.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "text/utf8.hpp"
+#include "util/json_codec.hpp"
 
 namespace ostrevane::data {
 
@@ -84,6 +93,40 @@ std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
     }
   }
   return out;
+}
+
+std::vector<DataEvent> readDataEvents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw std::runtime_error("Cannot read event file " + file.string() + ": " +
+                             std::strerror(errno));
+  }
+  std::vector<DataEvent> events;
+  // Lines are decoded one at a time: a line end is ASCII, so no malformed UTF-8 sequence
+  // can span two lines and the result equals decoding the whole file first.
+  auto decode = [&](const std::string& line) {
+    events.push_back(util::CoreJson.asA<DataEvent>(text::toValidUtf8(line)));
+  };
+  std::string line;
+  std::streambuf* buffer = in.rdbuf();
+  for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' && buffer->sgetc() == '\n') {
+        buffer->sbumpc();
+      }
+      decode(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (in.bad()) {
+    throw std::runtime_error("Cannot read event file " + file.string());
+  }
+  if (!line.empty()) {
+    decode(line);
+  }
+  return events;
 }
 
 }  // namespace ostrevane::data

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/attributes/attribute_map.hpp"
@@ -15,6 +17,7 @@
 #include "data/data_event_id.hpp"
 #include "data/data_event_status.hpp"
 #include "data/data_event_type.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::data {
 
@@ -56,6 +59,18 @@ class DataEvent {
 
   friend bool operator==(const DataEvent&, const DataEvent&) = default;
 
+  // JSON, members in this order: "type", "id", "timestamp" (required; a null counts as
+  // missing), "status" (absent or null: successful), "attachments" (absent or null: absent;
+  // left out when absent), "attributes" (absent or null: empty; entries in insertion order).
+  static auto jsonMembers() {
+    return std::tuple{util::member("type", &DataEvent::type),
+                      util::member("id", &DataEvent::id),
+                      util::member("timestamp", &DataEvent::timestamp),
+                      util::member("status", &DataEvent::status, DataEventStatus::successful),
+                      util::member("attachments", &DataEvent::attachments),
+                      util::member("attributes", &DataEvent::attributes, AttributeMap{})};
+  }
+
  private:
   DataEventType m_type;
   DataEventId m_id;
@@ -89,10 +104,8 @@ DataEvent with(const DataEvent& event,
                std::initializer_list<const attributes::DataEventAttributes*> groups);
 DataEvent with(const DataEvent& event,
                const std::vector<const attributes::DataEventAttributes*>& groups);
-template <class... Groups>
-requires(sizeof...(Groups) > 0 &&
-         (std::derived_from<Groups, attributes::DataEventAttributes> && ...)) DataEvent
-    with(const DataEvent& event, const Groups&... groups) {
+template <std::derived_from<attributes::DataEventAttributes>... Groups>
+DataEvent with(const DataEvent& event, const Groups&... groups) {
   return with(event, {static_cast<const attributes::DataEventAttributes*>(&groups)...});
 }
 
@@ -100,15 +113,22 @@ requires(sizeof...(Groups) > 0 &&
 // back: a key the event had keeps its first position with the new value; new keys follow in
 // the injections' order; a key that an injection removed keeps its old value.
 DataEvent with(const DataEvent& event, const std::vector<AttributeInjection>& injections);
-template <class... Injections>
-requires(sizeof...(Injections) > 0 &&
-         (std::same_as<Injections, AttributeInjection> && ...)) DataEvent
-    with(const DataEvent& event, const Injections&... injections) {
+template <std::same_as<AttributeInjection>... Injections>
+DataEvent with(const DataEvent& event, const Injections&... injections) {
   return with(event, std::vector<AttributeInjection>{injections...});
 }
 
 // The events of `type`, in input order.
 std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
                                     const DataEventType& type);
+
+// The events of a JSON Lines file, one DataEvent per line, in line order, read with CoreJson.
+// The bytes are read as UTF-8 (malformed sequences become U+FFFD); a line ends at LF, CR or
+// CR LF; text after the last line end is a last line when not empty. Every line, blank ones
+// included, must be exactly one JSON value: the first line that fails ends the read with its
+// error (a syntax error, "JSON document was not fully consumed.", a missing member, a bad
+// status, type or id; a "null" line raises util::JsonNullValueException). A file that cannot
+// be read raises std::runtime_error naming it.
+std::vector<DataEvent> readDataEvents(const std::filesystem::path& file);
 
 }  // namespace ostrevane::data

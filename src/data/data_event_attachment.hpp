@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <tuple>
+
+#include "util/json_record.hpp"
 
 namespace ostrevane::data {
 
@@ -12,6 +15,13 @@ struct DataEventAttachment {
   std::string contentType;  // the file's content type
 
   friend bool operator==(const DataEventAttachment&, const DataEventAttachment&) = default;
+
+  // JSON: "name", "path", "contentType", all required strings.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("name", &DataEventAttachment::name),
+                      util::member("path", &DataEventAttachment::path),
+                      util::member("contentType", &DataEventAttachment::contentType)};
+  }
 };
 
 std::size_t hashValue(const DataEventAttachment& attachment);

@@ -3,6 +3,7 @@
 #include "port/uuid.hpp"
 #include "port/value.hpp"
 #include "port/value_factory.hpp"
+#include "util/value_type_mappings.hpp"
 
 namespace ostrevane::data {
 
@@ -15,3 +16,8 @@ class DataEventId final : public port::Value<DataEventId, port::Uuid> {
 };
 
 }  // namespace ostrevane::data
+
+// JSON: the value's text.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::DataEventId>
+    : ostrevane::util::JsonValueTextMapping<ostrevane::data::DataEventId> {};

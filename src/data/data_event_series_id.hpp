@@ -4,6 +4,7 @@
 
 #include "port/value.hpp"
 #include "port/value_factory.hpp"
+#include "util/value_type_mappings.hpp"
 
 namespace ostrevane::data {
 
@@ -16,3 +17,8 @@ class DataEventSeriesId final : public port::Value<DataEventSeriesId, std::strin
 };
 
 }  // namespace ostrevane::data
+
+// JSON: the value's text.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::DataEventSeriesId>
+    : ostrevane::util::JsonValueTextMapping<ostrevane::data::DataEventSeriesId> {};

@@ -17,4 +17,8 @@ struct EnumNames<DataEventStatus> {
                                                           "skipped", "cancelled",  "unknown"};
 };
 
+// JSON: the constant's name; any other text fails with "Expected one of [running, …] but
+// was <text> at path <path>".
+constexpr auto jsonConstants(DataEventStatus) { return jsonConstantsOf<DataEventStatus>(); }
+
 }  // namespace ostrevane::data

@@ -4,6 +4,7 @@
 
 #include "port/ostrevane_value.hpp"
 #include "port/value_factory.hpp"
+#include "util/value_type_mappings.hpp"
 
 namespace ostrevane::data {
 
@@ -27,3 +28,8 @@ class DataEventType final : public port::OstrevaneValue<DataEventType> {
 };
 
 }  // namespace ostrevane::data
+
+// JSON: the value's text.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::DataEventType>
+    : ostrevane::util::JsonValueTextMapping<ostrevane::data::DataEventType> {};

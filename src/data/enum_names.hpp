@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/json_enum.hpp"
+
 namespace ostrevane::data {
 
 // Names of an enumeration whose constants are written and read by their exact names.
@@ -39,6 +41,16 @@ constexpr auto enumValues() {
     values[i] = static_cast<E>(i);
   }
   return values;
+}
+
+// The JSON constants of an enumeration with EnumNames, for its `jsonConstants` function:
+//   constexpr auto jsonConstants(MyEnum) { return jsonConstantsOf<MyEnum>(); }
+template <class E>
+constexpr auto jsonConstantsOf() {
+  util::JsonConstants<E, EnumNames<E>::kNames.size()> result{};
+  result.values = enumValues<E>();
+  result.names = EnumNames<E>::kNames;
+  return result;
 }
 
 }  // namespace ostrevane::data

@@ -60,3 +60,16 @@ struct EnumNames<attributes::TestResultCategory> {
 };
 
 }  // namespace ostrevane::data
+
+namespace ostrevane::data::attributes {
+
+// JSON: the constant's name as a string (found by argument-dependent lookup).
+constexpr auto jsonConstants(AlertSeverity) { return jsonConstantsOf<AlertSeverity>(); }
+constexpr auto jsonConstants(BuildStageCategory) { return jsonConstantsOf<BuildStageCategory>(); }
+constexpr auto jsonConstants(OstrevaneEventCategory) {
+  return jsonConstantsOf<OstrevaneEventCategory>();
+}
+constexpr auto jsonConstants(FileCategory) { return jsonConstantsOf<FileCategory>(); }
+constexpr auto jsonConstants(TestResultCategory) { return jsonConstantsOf<TestResultCategory>(); }
+
+}  // namespace ostrevane::data::attributes

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "util/json_adapter.hpp"
+
 namespace ostrevane::data::attributes {
 
 // One entry of an attribute map.
@@ -89,3 +91,25 @@ void AttributeMap::eraseIf(Predicate predicate) {
 }
 
 }  // namespace ostrevane::data::attributes
+
+// JSON: an object whose members are the entries in insertion order; reading keeps the order
+// of the text and fails on a repeated key with the repeated-key message.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::attributes::AttributeMap> {
+  using Map = ostrevane::data::attributes::AttributeMap;
+  static Map read(JsonReader& reader) {
+    Map map;
+    readJsonMap<std::string>(
+        reader, [&](const std::string& key) { return map.find(key); },
+        [&](std::string key, std::string value) { map.put(std::move(key), std::move(value)); });
+    return map;
+  }
+  static void write(JsonWriter& writer, const Map& map) {
+    writer.beginObject();
+    for (const auto& entry : map) {
+      writer.name(entry.key);
+      writer.value(entry.value);
+    }
+    writer.endObject();
+  }
+};

@@ -2,6 +2,7 @@
 
 #include "port/ostrevane_value.hpp"
 #include "port/value_factory.hpp"
+#include "util/value_type_mappings.hpp"
 
 namespace ostrevane::data::attributes {
 
@@ -15,3 +16,8 @@ class DataEventCollectorId final : public port::OstrevaneValue<DataEventCollecto
 };
 
 }  // namespace ostrevane::data::attributes
+
+// JSON: the value's text.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::attributes::DataEventCollectorId>
+    : ostrevane::util::JsonValueTextMapping<ostrevane::data::attributes::DataEventCollectorId> {};

@@ -2,6 +2,7 @@
 
 #include "port/ostrevane_value.hpp"
 #include "port/value_factory.hpp"
+#include "util/value_type_mappings.hpp"
 
 namespace ostrevane::data::attributes {
 
@@ -17,3 +18,8 @@ class DataEventSourceType final : public port::OstrevaneValue<DataEventSourceTyp
 };
 
 }  // namespace ostrevane::data::attributes
+
+// JSON: the value's text.
+template <>
+struct ostrevane::util::JsonAdapter<ostrevane::data::attributes::DataEventSourceType>
+    : ostrevane::util::JsonValueTextMapping<ostrevane::data::attributes::DataEventSourceType> {};
