@@ -36,7 +36,8 @@ port::Uri appendToPath(const port::Uri& uri, std::string_view path) {
 port::Uri ApiUris::collectBundle(const BuildDescriptor& build, const port::Submitter& submitter,
                                  const std::optional<port::CommitSHA>& sha,
                                  const std::optional<port::CommitRef>& ref) const {
-  return query(query(query(query(appendToPath(m_baseUri, kCollectBundlePath), submitter), build), sha), ref);
+  return query(
+      query(query(query(appendToPath(m_baseUri, kCollectBundlePath), submitter), build), sha), ref);
 }
 
 port::Uri query(const port::Uri& uri, const port::Submitter& submitter) {

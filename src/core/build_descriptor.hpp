@@ -23,13 +23,15 @@ class WithBuildDescriptor : public WithModuleDescriptor {
 // of validated identifiers, without checks of its own.
 class BuildDescriptor final : public WithBuildDescriptor {
  public:
-  BuildDescriptor(port::OrgId orgId, port::ProjectId projectId, port::ModuleId moduleId, port::BuildId buildId)
+  BuildDescriptor(port::OrgId orgId, port::ProjectId projectId, port::ModuleId moduleId,
+                  port::BuildId buildId)
       : m_orgId(std::move(orgId)),
         m_projectId(std::move(projectId)),
         m_moduleId(std::move(moduleId)),
         m_buildId(std::move(buildId)) {}
   BuildDescriptor(const ModuleDescriptor& module, port::BuildId buildId)
-      : BuildDescriptor(module.orgId(), module.projectId(), module.moduleId(), std::move(buildId)) {}
+      : BuildDescriptor(module.orgId(), module.projectId(), module.moduleId(), std::move(buildId)) {
+  }
 
   const port::OrgId& orgId() const noexcept override { return m_orgId; }
   const port::ProjectId& projectId() const noexcept override { return m_projectId; }
@@ -37,8 +39,8 @@ class BuildDescriptor final : public WithBuildDescriptor {
   const port::BuildId& buildId() const noexcept override { return m_buildId; }
 
   bool operator==(const BuildDescriptor& other) const {
-    return m_orgId == other.m_orgId && m_projectId == other.m_projectId && m_moduleId == other.m_moduleId &&
-           m_buildId == other.m_buildId;
+    return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&
+           m_moduleId == other.m_moduleId && m_buildId == other.m_buildId;
   }
 
  private:

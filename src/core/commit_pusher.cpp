@@ -6,7 +6,9 @@ namespace {
 
 // A URI hashes by its text: equal URIs have equal components, hence equal text.
 struct UriHash {
-  std::size_t operator()(const ostrevane::port::Uri& uri) const { return std::hash<std::string>{}(uri.toString()); }
+  std::size_t operator()(const ostrevane::port::Uri& uri) const {
+    return std::hash<std::string>{}(uri.toString());
+  }
 };
 
 }  // namespace

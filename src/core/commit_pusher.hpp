@@ -12,8 +12,9 @@ namespace ostrevane::core {
 // The person who pushed a commit, with the addresses of their profile page and picture.
 class CommitPusher {
  public:
-  CommitPusher(std::optional<std::string> username, std::string name, std::optional<std::string> email,
-               std::optional<port::Uri> url, std::optional<port::Uri> avatarUrl)
+  CommitPusher(std::optional<std::string> username, std::string name,
+               std::optional<std::string> email, std::optional<port::Uri> url,
+               std::optional<port::Uri> avatarUrl)
       : m_username(std::move(username)),
         m_name(std::move(name)),
         m_email(std::move(email)),

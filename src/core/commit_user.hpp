@@ -10,7 +10,8 @@ namespace ostrevane::core {
 // An author or committer of a commit.
 class CommitUser {
  public:
-  CommitUser(std::optional<std::string> username, std::string name, std::optional<std::string> email)
+  CommitUser(std::optional<std::string> username, std::string name,
+             std::optional<std::string> email)
       : m_username(std::move(username)), m_name(std::move(name)), m_email(std::move(email)) {}
 
   const std::optional<std::string>& username() const noexcept { return m_username; }

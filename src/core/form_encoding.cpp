@@ -54,7 +54,8 @@ std::string formDecode(std::string_view text) {
     const char c = text[i];
     if (c == '+') {
       bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+               hexValue(text[i + 2]) >= 0) {
       bytes.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
       i += 2;
     } else {
@@ -72,7 +73,8 @@ std::vector<QueryPair> parseQuery(std::string_view query) {
   std::size_t start = 0;
   while (true) {
     const std::size_t amp = query.find('&', start);
-    const std::string_view piece = query.substr(start, amp == std::string_view::npos ? amp : amp - start);
+    const std::string_view piece =
+        query.substr(start, amp == std::string_view::npos ? amp : amp - start);
     const std::size_t eq = piece.find('=');
     if (eq == std::string_view::npos) {
       pairs.push_back({formDecode(piece), std::nullopt});

@@ -44,7 +44,8 @@ std::optional<std::vector<std::string_view>> readLines(std::string_view text) {
     const char c = text[i];
     if (c == '\n' || c == '\r') {
       lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2} : std::size_t{1};
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2}
+                                                                     : std::size_t{1};
       start = i;
     } else {
       ++i;

@@ -41,7 +41,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     const char c = text[i];
     if (c == '\n' || c == '\r') {
       lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2} : std::size_t{1};
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2}
+                                                                     : std::size_t{1};
       start = i;
     } else {
       ++i;
@@ -77,7 +78,8 @@ bool isOpenApiDocument(std::string_view name) {
         std::string_view(lowered).substr(lowered.size() - suffix.size()) != suffix) {
       continue;
     }
-    const std::string_view prefix = std::string_view(lowered).substr(0, lowered.size() - suffix.size());
+    const std::string_view prefix =
+        std::string_view(lowered).substr(0, lowered.size() - suffix.size());
     const bool hasLineTerminator = prefix.find_first_of("\n\r") != std::string_view::npos ||
                                    prefix.find("\xC2\x85") != std::string_view::npos ||
                                    prefix.find("\xE2\x80\xA8") != std::string_view::npos ||

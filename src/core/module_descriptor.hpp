@@ -24,7 +24,9 @@ class WithModuleDescriptor : public WithProjectDescriptor {
 class ModuleDescriptor final : public WithModuleDescriptor {
  public:
   ModuleDescriptor(port::OrgId orgId, port::ProjectId projectId, port::ModuleId moduleId)
-      : m_orgId(std::move(orgId)), m_projectId(std::move(projectId)), m_moduleId(std::move(moduleId)) {}
+      : m_orgId(std::move(orgId)),
+        m_projectId(std::move(projectId)),
+        m_moduleId(std::move(moduleId)) {}
   ModuleDescriptor(const ProjectDescriptor& project, port::ModuleId moduleId)
       : ModuleDescriptor(project.orgId(), project.projectId(), std::move(moduleId)) {}
 
@@ -33,7 +35,8 @@ class ModuleDescriptor final : public WithModuleDescriptor {
   const port::ModuleId& moduleId() const noexcept override { return m_moduleId; }
 
   bool operator==(const ModuleDescriptor& other) const {
-    return m_orgId == other.m_orgId && m_projectId == other.m_projectId && m_moduleId == other.m_moduleId;
+    return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&
+           m_moduleId == other.m_moduleId;
   }
 
  private:

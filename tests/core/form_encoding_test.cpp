@@ -28,7 +28,8 @@ TEST(FormEncoding, EncodesAsFormsDo) {
 
 TEST(FormEncoding, DecodesAndKeepsAStrayPercent) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a%3Ab+c", "a:b c"}, {"caf%c3%a9", "caf\xC3\xA9"}, {"100%", "100%"}, {"%zz%4", "%zz%4"}, {"%FF", "\xEF\xBF\xBD"},
+      {"a%3Ab+c", "a:b c"}, {"caf%c3%a9", "caf\xC3\xA9"}, {"100%", "100%"},
+      {"%zz%4", "%zz%4"},   {"%FF", "\xEF\xBF\xBD"},
   };
   for (const auto& [text, decoded] : cases) {
     EXPECT_EQ(formDecode(text), decoded) << text;

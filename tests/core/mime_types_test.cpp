@@ -52,8 +52,9 @@ std::vector<ResourceLine> resourceLines() {
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  });
   return text;
 }
 
@@ -84,7 +85,8 @@ TEST(MimeTypesResource, HasTheCountsOfTheTable) {
 TEST(MimeTypesResource, GroupsTopLevelTypesInOrderAndSortsWithinEach) {
   const auto lines = resourceLines();
   const std::vector<std::pair<std::string, std::size_t>> expectedGroups = {
-      {"application", 591}, {"audio", 34}, {"image", 46}, {"message", 1}, {"text", 43}, {"video", 39}};
+      {"application", 591}, {"audio", 34}, {"image", 46},
+      {"message", 1},       {"text", 43},  {"video", 39}};
   std::vector<std::pair<std::string, std::size_t>> groups;
   for (const auto& line : lines) {
     const std::string top = line.mediaType.substr(0, line.mediaType.find('/'));
@@ -108,7 +110,8 @@ TEST(MimeTypesResource, GroupsTopLevelTypesInOrderAndSortsWithinEach) {
     EXPECT_LE(before, after) << "line " << i + 1;
   }
   const auto position = [&](const std::string& type) {
-    return std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.mediaType == type; }) -
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const auto& l) { return l.mediaType == type; }) -
            lines.begin();
   };
   EXPECT_EQ(position("application/yang") + 1, position("application/yaml"));
@@ -117,8 +120,8 @@ TEST(MimeTypesResource, GroupsTopLevelTypesInOrderAndSortsWithinEach) {
 TEST(MimeTypesResource, PadsOneLineWithBlanksBetweenTabs) {
   std::vector<std::string> padded;
   for (const auto& line : resourceLines()) {
-    const std::string column = line.text.substr(line.mediaType.size(),
-                                                line.text.rfind('\t') + 1 - line.mediaType.size());
+    const std::string column =
+        line.text.substr(line.mediaType.size(), line.text.rfind('\t') + 1 - line.mediaType.size());
     if (column.find(' ') != std::string::npos) {
       padded.push_back(line.text);
     }
@@ -214,7 +217,9 @@ struct ForFileCase {
   std::string contentType;
 };
 
-void PrintTo(const ForFileCase& c, std::ostream* os) { *os << '"' << testing::printable(c.name) << '"'; }
+void PrintTo(const ForFileCase& c, std::ostream* os) {
+  *os << '"' << testing::printable(c.name) << '"';
+}
 
 class MimeTypesForFile : public ::testing::TestWithParam<ForFileCase> {};
 
@@ -225,7 +230,8 @@ TEST_P(MimeTypesForFile, GivesTheContentType) {
 INSTANTIATE_TEST_SUITE_P(
     Names, MimeTypesForFile,
     ::testing::Values(
-        ForFileCase{"report.JSON", "application/json"}, ForFileCase{"TEST-suite.xml", "application/xml"},
+        ForFileCase{"report.JSON", "application/json"},
+        ForFileCase{"TEST-suite.xml", "application/xml"},
         ForFileCase{"service.OpenAPI.YAML", "application/vnd.openapi.spec"},
         ForFileCase{".openapi.json", "application/vnd.openapi.spec"},
         ForFileCase{"api.oas.yml", "application/vnd.openapi.spec"},
@@ -233,14 +239,17 @@ INSTANTIATE_TEST_SUITE_P(
         ForFileCase{"api.oas.json.bak", "application/octet-stream"},
         ForFileCase{"api.oas.json ", "application/vnd.openapi.spec"},  // the OpenAPI test trims
         ForFileCase{" \tapi.openapi.yaml\n", "application/vnd.openapi.spec"},
-        ForFileCase{"data.json ", "application/octet-stream"},  // the extension keeps the blank
+        ForFileCase{"data.json ", "application/octet-stream"},    // the extension keeps the blank
         ForFileCase{"line\nbreak.oas.json", "application/json"},  // "." matches no line break
-        ForFileCase{"Makefile", "application/octet-stream"}, ForFileCase{"notes.", "application/octet-stream"},
-        ForFileCase{".bashrc", "application/octet-stream"}, ForFileCase{"archive.tar.gz", "application/octet-stream"},
+        ForFileCase{"Makefile", "application/octet-stream"},
+        ForFileCase{"notes.", "application/octet-stream"},
+        ForFileCase{".bashrc", "application/octet-stream"},
+        ForFileCase{"archive.tar.gz", "application/octet-stream"},
         ForFileCase{"movie.MPG", "video/mpeg"}, ForFileCase{"installer.pkg", "text/x-asm"},
         ForFileCase{"lib.a", "application/dssc+xml"}, ForFileCase{"photo.JPG", "image/jpeg"},
         ForFileCase{"docs.old/readme", "application/octet-stream"},
-        ForFileCase{"map.\xE2\x84\xAAMZ", "application/vnd.google-earth.kmz"},  // KELVIN SIGN lower-cases to k
+        ForFileCase{"map.\xE2\x84\xAAMZ",
+                    "application/vnd.google-earth.kmz"},  // KELVIN SIGN lower-cases to k
         ForFileCase{"caf\xC3\xA9.txt", "text/plain"}, ForFileCase{"", "application/octet-stream"}));
 
 struct MalformedCase {
@@ -263,15 +272,17 @@ TEST_P(MimeTypesLoadMalformed, NamesTheWholeLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, MimeTypesLoadMalformed,
-    ::testing::Values(MalformedCase{"text/plain\ttxt\n\nimage/png\tpng\n", "mime.types file is malformed []"},
-                      MalformedCase{"text/plain\n", "mime.types file is malformed [text/plain]"},
-                      MalformedCase{"text/plain\t \t\n", "mime.types file is malformed [text/plain\t \t]"},
-                      MalformedCase{"a/b\tx\ty\n", "mime.types file is malformed [a/b\tx\ty]"},
-                      MalformedCase{"a/b\tx\r\n  \r\n", "mime.types file is malformed [  ]"}));
+    ::testing::Values(
+        MalformedCase{"text/plain\ttxt\n\nimage/png\tpng\n", "mime.types file is malformed []"},
+        MalformedCase{"text/plain\n", "mime.types file is malformed [text/plain]"},
+        MalformedCase{"text/plain\t \t\n", "mime.types file is malformed [text/plain\t \t]"},
+        MalformedCase{"a/b\tx\ty\n", "mime.types file is malformed [a/b\tx\ty]"},
+        MalformedCase{"a/b\tx\r\n  \r\n", "mime.types file is malformed [  ]"}));
 
 TEST(MimeTypesLoad, ReadsLinesEndedByLfCrOrCrLfAndTheLastPairWins) {
   const auto map = MimeTypes::load("Text/Plain\t\t  \tTXT log\rimage/x\tPng\r\nimage/png\t png \n");
-  const MimeTypes::ExtensionMap expected = {{"txt", "Text/Plain"}, {"log", "Text/Plain"}, {"png", "image/png"}};
+  const MimeTypes::ExtensionMap expected = {
+      {"txt", "Text/Plain"}, {"log", "Text/Plain"}, {"png", "image/png"}};
   EXPECT_EQ(map, expected);
   EXPECT_TRUE(MimeTypes::load("").empty());
 }
