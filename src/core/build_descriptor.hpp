@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "core/module_descriptor.hpp"
 #include "port/build_id.hpp"
@@ -37,6 +38,9 @@ class BuildDescriptor final : public WithBuildDescriptor {
   const port::ProjectId& projectId() const noexcept override { return m_projectId; }
   const port::ModuleId& moduleId() const noexcept override { return m_moduleId; }
   const port::BuildId& buildId() const noexcept override { return m_buildId; }
+
+  // "BuildDescriptor(orgId=..., projectId=..., moduleId=..., buildId=...)".
+  std::string toString() const;
 
   bool operator==(const BuildDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&

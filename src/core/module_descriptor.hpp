@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "core/project_descriptor.hpp"
 #include "port/module_id.hpp"
@@ -33,6 +34,9 @@ class ModuleDescriptor final : public WithModuleDescriptor {
   const port::OrgId& orgId() const noexcept override { return m_orgId; }
   const port::ProjectId& projectId() const noexcept override { return m_projectId; }
   const port::ModuleId& moduleId() const noexcept override { return m_moduleId; }
+
+  // "ModuleDescriptor(orgId=..., projectId=..., moduleId=...)".
+  std::string toString() const;
 
   bool operator==(const ModuleDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 #include "port/org_id.hpp"
 #include "port/project_id.hpp"
@@ -30,6 +31,9 @@ class ProjectDescriptor final : public WithProjectDescriptor {
 
   const port::OrgId& orgId() const noexcept override { return m_orgId; }
   const port::ProjectId& projectId() const noexcept override { return m_projectId; }
+
+  // "ProjectDescriptor(orgId=..., projectId=...)".
+  std::string toString() const;
 
   bool operator==(const ProjectDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId;
