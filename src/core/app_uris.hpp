@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "core/build_descriptor.hpp"
 #include "core/module_descriptor.hpp"
 #include "port/customer_id.hpp"
+#include "util/json_record.hpp"
 
 // The parameter records that the service's application addresses declare.
 namespace ostrevane::core {
@@ -22,6 +24,12 @@ class BuildParam {
 
   // "BuildParam(customer=<uuid>, build=BuildDescriptor(...))".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("customer", &BuildParam::customer),
+                      util::member("build", &BuildParam::build)};
+  }
 
   bool operator==(const BuildParam&) const = default;
 
@@ -41,6 +49,12 @@ class ModuleSummaryParam {
 
   // "ModuleSummaryParam(customer=<uuid>, module=ModuleDescriptor(...))".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("customer", &ModuleSummaryParam::customer),
+                      util::member("module", &ModuleSummaryParam::module)};
+  }
 
   bool operator==(const ModuleSummaryParam&) const = default;
 

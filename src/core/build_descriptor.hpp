@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "core/module_descriptor.hpp"
 #include "port/build_id.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -41,6 +43,14 @@ class BuildDescriptor final : public WithBuildDescriptor {
 
   // "BuildDescriptor(orgId=..., projectId=..., moduleId=..., buildId=...)".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("orgId", &BuildDescriptor::orgId),
+                      util::member("projectId", &BuildDescriptor::projectId),
+                      util::member("moduleId", &BuildDescriptor::moduleId),
+                      util::member("buildId", &BuildDescriptor::buildId)};
+  }
 
   bool operator==(const BuildDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&

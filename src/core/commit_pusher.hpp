@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "port/uri.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -26,6 +28,15 @@ class CommitPusher {
   const std::optional<std::string>& email() const noexcept { return m_email; }
   const std::optional<port::Uri>& url() const noexcept { return m_url; }
   const std::optional<port::Uri>& avatarUrl() const noexcept { return m_avatarUrl; }
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("username", &CommitPusher::username),
+                      util::member("name", &CommitPusher::name),
+                      util::member("email", &CommitPusher::email),
+                      util::member("url", &CommitPusher::url),
+                      util::member("avatarUrl", &CommitPusher::avatarUrl)};
+  }
 
   bool operator==(const CommitPusher&) const = default;
 

@@ -4,6 +4,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
+
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -17,6 +20,13 @@ class CommitUser {
   const std::optional<std::string>& username() const noexcept { return m_username; }
   const std::string& name() const noexcept { return m_name; }
   const std::optional<std::string>& email() const noexcept { return m_email; }
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("username", &CommitUser::username),
+                      util::member("name", &CommitUser::name),
+                      util::member("email", &CommitUser::email)};
+  }
 
   bool operator==(const CommitUser&) const = default;
 

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "core/project_descriptor.hpp"
 #include "port/module_id.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -37,6 +39,14 @@ class ModuleDescriptor final : public WithModuleDescriptor {
 
   // "ModuleDescriptor(orgId=..., projectId=..., moduleId=...)".
   std::string toString() const;
+
+  // The JSON members, in declaration order. (Served like every declared record; the
+  // adapter table lists no entry for it, which C++ lookup by static type cannot observe.)
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("orgId", &ModuleDescriptor::orgId),
+                      util::member("projectId", &ModuleDescriptor::projectId),
+                      util::member("moduleId", &ModuleDescriptor::moduleId)};
+  }
 
   bool operator==(const ModuleDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId &&

@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
+
+#include "core/with_lens.hpp"
+#include "util/json_record.hpp"
 
 // OstrevaneApiError lives in core, not port, because its JSON adapter needs util.
 namespace ostrevane::core {
@@ -15,6 +19,15 @@ class OstrevaneApiError {
 
   const std::string& code() const noexcept { return m_code; }
   const std::string& message() const noexcept { return m_message; }
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("code", &OstrevaneApiError::code),
+                      util::member("message", &OstrevaneApiError::message)};
+  }
+
+  // The extractor of an error reply from a message body, bound to CoreJson.
+  static constexpr WithLens<OstrevaneApiError> lens() { return {}; }
 
   bool operator==(const OstrevaneApiError&) const = default;
 

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "port/org_id.hpp"
 #include "port/project_id.hpp"
+#include "util/json_record.hpp"
 
 // The descriptors live in core, not port, because their JSON adapters need util.
 namespace ostrevane::core {
@@ -34,6 +36,12 @@ class ProjectDescriptor final : public WithProjectDescriptor {
 
   // "ProjectDescriptor(orgId=..., projectId=...)".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("orgId", &ProjectDescriptor::orgId),
+                      util::member("projectId", &ProjectDescriptor::projectId)};
+  }
 
   bool operator==(const ProjectDescriptor& other) const {
     return m_orgId == other.m_orgId && m_projectId == other.m_projectId;

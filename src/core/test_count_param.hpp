@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -22,6 +25,14 @@ class TestCountParam {
 
   // "TestCountParam(label=a, successful=1, failed=0, skipped=2)".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("label", &TestCountParam::label),
+                      util::member("successful", &TestCountParam::successful),
+                      util::member("failed", &TestCountParam::failed),
+                      util::member("skipped", &TestCountParam::skipped)};
+  }
 
   bool operator==(const TestCountParam&) const = default;
 
@@ -41,6 +52,11 @@ class TestCountsParam {
 
   // "TestCountsParam(counts=[TestCountParam(...), ...])".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("counts", &TestCountsParam::counts)};
+  }
 
   bool operator==(const TestCountsParam&) const = default;
 

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include "util/json_record.hpp"
 
 namespace ostrevane::core {
 
@@ -19,6 +22,12 @@ class TestDurationParam {
 
   // "TestDurationParam(label=a, duration=5)".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("label", &TestDurationParam::label),
+                      util::member("duration", &TestDurationParam::duration)};
+  }
 
   bool operator==(const TestDurationParam&) const = default;
 
@@ -37,6 +46,11 @@ class TestDurationsParam {
 
   // "TestDurationsParam(durations=[TestDurationParam(...), ...])".
   std::string toString() const;
+
+  // The JSON members, in declaration order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("durations", &TestDurationsParam::durations)};
+  }
 
   bool operator==(const TestDurationsParam&) const = default;
 
