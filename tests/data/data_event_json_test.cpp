@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "data/attributes/data_event_collector_id.hpp"
+#include "data/attributes/data_event_source_type.hpp"
 #include "data/builders/alert.hpp"
 #include "data/builders/build_stage.hpp"
 #include "data/builders/commit.hpp"
@@ -13,6 +15,7 @@
 #include "data/builders/ostrevane_event.hpp"
 #include "data/builders/test_result.hpp"
 #include "data/data_event.hpp"
+#include "data/data_event_series_id.hpp"
 #include "util/json_codec.hpp"
 
 namespace ostrevane::data {
@@ -134,6 +137,28 @@ TEST(DataEventJsonTest, ReadFailures) {
     }
   }
   EXPECT_THROW((void)util::CoreJson.asA<DataEvent>("null"), util::JsonNullValueException);
+}
+
+TEST(AttributeJsonTest, EnumerationsAndValueTypesByTheirText) {
+  EXPECT_EQ(util::CoreJson.asFormatString(std::vector<attributes::OstrevaneEventCategory>{
+                attributes::OstrevaneEventCategory::collectReport}),
+            R"(["collect-report"])");
+  EXPECT_EQ(util::CoreJson.asA<attributes::TestResultCategory>(R"("test-suite")"),
+            attributes::TestResultCategory::testSuite);
+  try {
+    (void)util::CoreJson.asA<std::vector<attributes::AlertSeverity>>(R"(["tip","urgent"])");
+    FAIL() << "no failure";
+  } catch (const util::JsonDataException& error) {
+    EXPECT_STREQ(error.what(),
+                 "Expected one of [note, tip, important, warning, caution] but was urgent at path "
+                 "$[2]");
+  }
+  EXPECT_EQ(util::CoreJson.asA<attributes::DataEventSourceType>("\"GitLabCI\""),
+            attributes::DataEventSourceType::of("GitLabCI"));
+  EXPECT_EQ(util::CoreJson.asFormatString(attributes::DataEventCollectorId::of("junit")),
+            R"("junit")");
+  EXPECT_EQ(util::CoreJson.asFormatString(DataEventSeriesId::of("s")), R"("s")");
+  EXPECT_THROW((void)util::CoreJson.asA<DataEventId>(R"("not-a-uuid")"), InvalidArgument);
 }
 
 }  // namespace
