@@ -1,0 +1,83 @@
+#include "cli/util/double_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+namespace ostrevane::cli::util {
+
+ShortestDecimal shortestDecimal(double value) {
+  ShortestDecimal result;
+  result.negative = std::signbit(value);
+  double magnitude = std::fabs(value);
+  if (magnitude == 0.0) {
+    result.digits = "0";
+    return result;
+  }
+  // to_chars without a precision gives the shortest text that reads back exactly, with
+  // round-to-nearest-even among equally short candidates.
+  char buffer[64];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+  if (end - buffer < 3 || buffer[1] != '.') {
+    // One digit is the shortest, but the text always shows two ("d.d"): take the two-digit
+    // decimal nearest to the value when it too reads back exactly (4.9E-324, not 5.0E-324).
+    char two[64];
+    auto [twoEnd, twoError] = std::to_chars(two, two + sizeof two, magnitude, std::chars_format::scientific, 1);
+    double back = 0;
+    std::from_chars(two, twoEnd, back);
+    if (back == magnitude) {
+      std::copy(two, twoEnd, buffer);
+      end = buffer + (twoEnd - two);
+    }
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  std::size_t e = text.find('e');
+  for (char c : text.substr(0, e)) {
+    if (c != '.') {
+      result.digits += c;
+    }
+  }
+  while (result.digits.size() > 1 && result.digits.back() == '0') {
+    result.digits.pop_back();
+  }
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.empty() && exponent.front() == '+') {
+    exponent.remove_prefix(1);
+  }
+  std::from_chars(exponent.data(), exponent.data() + exponent.size(), result.exponent);
+  return result;
+}
+
+std::string doubleText(double value) {
+  if (std::isnan(value)) {
+    return "NaN";
+  }
+  if (std::isinf(value)) {
+    return value > 0 ? "Infinity" : "-Infinity";
+  }
+  ShortestDecimal decimal = shortestDecimal(value);
+  std::string text = decimal.negative ? "-" : "";
+  const std::string& digits = decimal.digits;
+  double magnitude = std::fabs(value);
+  if (magnitude == 0.0) {
+    return text + "0.0";
+  }
+  if (magnitude >= 1e-3 && magnitude < 1e7) {
+    const int point = decimal.exponent + 1;  // digits before the point
+    if (point <= 0) {
+      text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (static_cast<std::size_t>(point) >= digits.size()) {
+      text += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
+    } else {
+      text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    }
+    return text;
+  }
+  text += digits.substr(0, 1) + "." + (digits.size() > 1 ? digits.substr(1) : "0");
+  return text + "E" + std::to_string(decimal.exponent);
+}
+
+}  // namespace ostrevane::cli::util
