@@ -1,0 +1,34 @@
+#include "cli/env/environment_context_for.hpp"
+
+#include "cli/env/no_op_environment_context.hpp"
+
+namespace ostrevane::cli::env {
+
+const std::vector<EnvironmentContextCandidate>& ciEnvironmentContexts() {
+  // In the order tried. Each entry: [](const EnvironmentContextInputs& in) {
+  //   return std::make_unique<SomeCiEnvironmentContext>(in.env, ...); }
+  static const std::vector<EnvironmentContextCandidate> kCandidates = {};
+  return kCandidates;
+}
+
+std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentContextInputs& inputs) {
+  return environmentContextFor(inputs, ciEnvironmentContexts());
+}
+
+std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentContextInputs& inputs,
+                                                          const std::vector<EnvironmentContextCandidate>& candidates) {
+  // All candidates are created first (cheap: they only store the inputs), then asked in order.
+  std::vector<std::unique_ptr<EnvironmentContext>> created;
+  created.reserve(candidates.size());
+  for (const auto& candidate : candidates) {
+    created.push_back(candidate(inputs));
+  }
+  for (auto& context : created) {
+    if (context->matchesEnvironment()) {
+      return std::shared_ptr<EnvironmentContext>(std::move(context));
+    }
+  }
+  return std::make_shared<NoOpEnvironmentContext>();
+}
+
+}  // namespace ostrevane::cli::env
