@@ -7,7 +7,10 @@ constexpr std::string_view kLineEnd = "\n";
 }
 
 void Terminal::println(std::string_view text) {
+  // Flushed at once: a child process (trace) and this program share the streams, and
+  // output must keep the order in which it was made.
   *m_out << text << kLineEnd;
+  m_out->flush();
 }
 
 void Terminal::printlnError(std::string_view text) {
@@ -19,6 +22,7 @@ void Terminal::printlnError(std::string_view text) {
 
 void Terminal::print(std::string_view text) {
   *m_out << text;
+  m_out->flush();
 }
 
 void Terminal::flush() {

@@ -1,0 +1,37 @@
+#include "cli/commands/collection_context.hpp"
+
+#include "cli/commands/ostrevane_context.hpp"
+
+namespace ostrevane::cli::commands {
+
+CollectionContext::CollectionContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
+                                     Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
+                                     std::filesystem::path attachmentsDir,
+                                     std::shared_ptr<env::EnvironmentContext> environmentContext,
+                                     std::shared_ptr<const config::OstrevaneConfig> config)
+    : m_uris(std::move(uris)),
+      m_env(&env),
+      m_handler(&handler),
+      m_clock(&clock),
+      m_randoms(&randoms),
+      m_verbose(verbose),
+      m_terminal(&terminal),
+      m_attachmentsDir(std::move(attachmentsDir)),
+      m_environmentContext(std::move(environmentContext)),
+      m_config(std::move(config)),
+      m_events(std::make_shared<const std::vector<data::DataEvent>>()) {}
+
+std::shared_ptr<CollectionContext> CollectionContext::from(OstrevaneContext& context) {
+  return std::make_shared<CollectionContext>(context.uris(), context.env(), context.handler(), context.getClock(),
+                                             context.getRandoms(), context.getVerbose(), context.getTerminal(),
+                                             context.getAttachmentsDir(), context.environmentContext(),
+                                             context.config());
+}
+
+void CollectionContext::addEvents(const std::vector<data::DataEvent>& added) {
+  auto next = std::make_shared<std::vector<data::DataEvent>>(*m_events);
+  next->insert(next->end(), added.begin(), added.end());
+  m_events = std::move(next);
+}
+
+}  // namespace ostrevane::cli::commands

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/parser/command.hpp"
+#include "cli/parser/parse.hpp"
+#include "cli/terminal.hpp"
+
+namespace ostrevane::cli::commands {
+
+// Exit statuses of a call.
+inline constexpr int kExitSuccess = 0;        // a completed run, a help request
+inline constexpr int kExitFailure = 1;        // an error no layer handles
+inline constexpr int kExitUsageError = 2;     // a usage error, a missing required subcommand
+
+// Base of every command of the main command tree. Declare options as members (they list
+// in declaration order) and add subcommands in the constructor:
+//
+//   class Frobnicate final : public OstrevaneCommand {
+//    public:
+//     Frobnicate() : OstrevaneCommand("frobnicate") {}
+//     std::string help() const override { return "Frobnicates"; }
+//     void run() override { ... m_name.value() ...; callContext().objectAs<OstrevaneContext>() ... }
+//    private:
+//     parser::Option<std::string> m_name{*this, parser::textOption("--name").help("Name").required()};
+//   };
+//   parent.addSubcommand(std::make_unique<Frobnicate>());
+//
+// Every subcommand in the tree must be an OstrevaneCommand.
+class OstrevaneCommand : public parser::Command {
+ public:
+  using parser::Command::Command;
+
+  // The command's work; its option values are settled when it is called.
+  virtual void run() = 0;
+  // Called once every invoked command has run, in the same order; by default nothing.
+  virtual void runAfter() {}
+
+  // The terminal and the argument-file reader of a call rooted at this command (the root's
+  // parser-context set-up). Only the root's are used.
+  virtual Terminal& terminal();
+  virtual parser::ParseSettings parseSettings() const { return {}; }
+
+  // The command runner. Parses `arguments` against the tree of `root`, then pass 1: help
+  // requests anywhere on the line first, then for each invocation in chain order its
+  // settling and `run` (timed, with a command event added, while the context object is a
+  // CollectionContext); then pass 2: settling again and `runAfter` for each invocation.
+  // Parser errors (usage errors, help, a missing subcommand) and every other error propagate.
+  static void parse(OstrevaneCommand& root, const std::vector<std::string>& arguments);
+
+  // Runs `parse`; a parser error is printed on the root's terminal and gives the status:
+  // kExitSuccess for help, kExitUsageError for a usage error or a missing subcommand. A
+  // completed run gives kExitSuccess; every other error propagates unchanged.
+  static int main(OstrevaneCommand& root, const std::vector<std::string>& arguments);
+};
+
+}  // namespace ostrevane::cli::commands
