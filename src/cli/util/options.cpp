@@ -1,0 +1,117 @@
+#include "cli/util/options.hpp"
+
+#include <stdexcept>
+
+#include "cli/util/eval.hpp"
+#include "text/whitespace.hpp"
+
+namespace ostrevane::cli::util {
+
+commands::Infrastructure& infrastructureOf(parser::CallContext& call) {
+  auto infrastructure = call.objectAs<commands::Infrastructure>();
+  if (!infrastructure) {
+    throw std::logic_error("no run context to take a default from");
+  }
+  return *infrastructure;
+}
+
+parser::OptionDefinition<port::OrgId> Options::organisation() {
+  return requiredMaybeDefaultedBy<port::OrgId>(
+      valueTypeOption<port::OrgId>("--org", "Organisation identifier"),
+      [](commands::Infrastructure& infrastructure) { return infrastructure.getEnvironmentContext().orgId(); });
+}
+
+parser::OptionDefinition<port::ProjectId> Options::project() {
+  return requiredMaybeDefaultedBy<port::ProjectId>(
+      valueTypeOption<port::ProjectId>("--project", "Project identifier"),
+      [](commands::Infrastructure& infrastructure) { return infrastructure.getEnvironmentContext().projectId(); });
+}
+
+parser::OptionDefinition<port::ModuleId> Options::module() {
+  return requiredMaybeDefaultedBy<port::ModuleId>(valueTypeOption<port::ModuleId>("--module", "Module identifier"),
+                                                  &Options::moduleId);
+}
+
+parser::OptionDefinition<port::BuildId> Options::build() {
+  return requiredMaybeDefaultedBy<port::BuildId>(valueTypeOption<port::BuildId>("--build", "Build identifier"),
+                                                 &Options::buildId);
+}
+
+parser::OptionDefinition<std::optional<port::CommitSHA>> Options::sha() {
+  // The help text is used as the service's documentation has it (no closing parenthesis).
+  return optionalMaybeDefaultedBy<port::CommitSHA>(
+      valueTypeOption<port::CommitSHA>(
+          "--sha", "Commit SHA associated with the upload (e.g: 0123456789abcdef0123456789abcdef01234567"),
+      [](env::EnvironmentContext& context) { return context.sha(); });
+}
+
+parser::OptionDefinition<std::optional<port::CommitRef>> Options::ref() {
+  return optionalMaybeDefaultedBy<port::CommitRef>(
+      valueTypeOption<port::CommitRef>("--ref", "Commit Ref associated with the upload (e.g:refs/heads/main)"),
+      [](env::EnvironmentContext& context) { return context.ref(); });
+}
+
+parser::OptionDefinition<std::vector<env::CollectionType>> Options::collectionTypes() {
+  std::vector<std::pair<std::string, env::CollectionType>> choices;
+  for (env::CollectionType type : env::kCollectionTypes) {
+    choices.emplace_back(std::string(env::name(type)), type);
+  }
+  return parser::choiceOption<env::CollectionType>(
+             "--enabled", std::move(choices),
+             [](const env::CollectionType& type) { return std::string(env::name(type)); }, true)
+      .help("Specifies a list of enabled collection types")
+      .values(1, {env::CollectionType::all});
+}
+
+parser::OptionDefinition<std::vector<std::string>> Options::notesIncludeOption() {
+  return parser::textOption("--include").help("Glob patterns for notes to include (e.g: **/*.md)").values(1, {"**/*.md"});
+}
+
+parser::OptionDefinition<std::vector<std::string>> Options::excludeFilesOption() {
+  return parser::textOption("--exclude")
+      .help("Glob patterns of files or directories to exclude (e.g: /node_modules)")
+      .values(0, {});
+}
+
+parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options::config() {
+  using Config = std::shared_ptr<const config::OstrevaneConfig>;
+  return parser::valueOption<Config>(
+             "--config",
+             [](const std::string& path) {
+               return std::make_shared<const config::OstrevaneConfig>(
+                   config::OstrevaneConfig::loadOstrevaneConfig(path));
+             },
+             [](const Config& value) { return value->describe(); })
+      .help("Path to ostrevane CLI config")
+      .requiredDefaultedBy([](parser::CallContext&) {
+        // Not a usage error when this fails: the error ends the run as it is.
+        return std::optional<Config>(
+            std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(std::nullopt)));
+      });
+}
+
+std::optional<port::ModuleId> Options::moduleId(commands::Infrastructure& infrastructure) {
+  if (const auto& pattern = infrastructure.getConfig().moduleId) {
+    std::string text = eval(infrastructure, *pattern);
+    if (!text::isBlank(text)) {
+      return port::ModuleId::moduleIdFrom(text);
+    }
+  }
+  return infrastructure.getEnvironmentContext().moduleId();
+}
+
+std::optional<port::BuildId> Options::buildId(commands::Infrastructure& infrastructure) {
+  if (const auto& pattern = infrastructure.getConfig().buildId) {
+    std::string text = eval(infrastructure, *pattern);
+    if (!text::isBlank(text)) {
+      return port::BuildId::of(text);
+    }
+  }
+  return infrastructure.getEnvironmentContext().buildId();
+}
+
+port::Submitter Options::submitter(commands::Infrastructure& infrastructure) {
+  return infrastructure.getEnvironmentContext().submitter();
+}
+
+}  // namespace ostrevane::cli::util
