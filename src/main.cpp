@@ -1,8 +1,5 @@
-#include <cstdio>
+#include "cli/ostrevane_cli.hpp"
 
-#include "ostrevane_version.hpp"
-
-int main() {
-  std::printf("%s\n", ostrevane::generated::kProjectVersion);
-  return 0;
+int main(int argc, char** argv, char** envp) {
+  return ostrevane::cli::OstrevaneCLI::main(argc, argv, envp);
 }

@@ -1,0 +1,179 @@
+// The built program, run as a CI step runs it: an environment built from empty, its own
+// working directory and a private TMPDIR (where the attachments directory goes).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/process_runner.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ostrevane::cli {
+namespace {
+
+using ostrevane::testing::ProcessResult;
+using ostrevane::testing::TempDir;
+
+class OstrevaneBinaryTest : public ::testing::Test {
+ protected:
+  OstrevaneBinaryTest() { std::filesystem::create_directories(tmp()); }
+
+  std::filesystem::path work() const { return m_dir.path() / "work"; }
+  std::filesystem::path tmp() const { return m_dir.path() / "tmp"; }
+
+  void write(const std::string& name, const std::string& content) { m_dir.write(work() / name, content); }
+
+  ProcessResult run(std::vector<std::string> words) {
+    std::filesystem::create_directories(work());
+    words.insert(words.begin(), OSTREVANE_BINARY);
+    return ostrevane::testing::runProcess(
+        {.arguments = words, .environment = {{"TMPDIR", tmp().string()}}, .workingDirectory = work()});
+  }
+
+  // The attachments directories left in the private TMPDIR.
+  std::size_t attachmentDirectories() const {
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp())) {
+      count += entry.path().filename().string().rfind("ostrevane-attachments", 0) == 0 ? 1U : 0U;
+    }
+    return count;
+  }
+
+ private:
+  TempDir m_dir;
+};
+
+TEST_F(OstrevaneBinaryTest, VersionPrintsTheVersionAndCleansUp) {
+  ProcessResult result = run({"version"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "0.0.15\n");
+  EXPECT_EQ(result.err, "");
+  // The root ran (its runAfter removed the attachments directory it had made).
+  EXPECT_EQ(attachmentDirectories(), 0U);
+}
+
+TEST_F(OstrevaneBinaryTest, NoArgumentsShowsTheRootHelpAsAnError) {
+  ProcessResult result = run({});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("Usage: ostrevane [OPTIONS] COMMAND [ARGS]...\n", 0), 0U) << result.err;
+  EXPECT_NE(result.err.find("\n  version  Returns application version\n"), std::string::npos) << result.err;
+  EXPECT_EQ(attachmentDirectories(), 0U);
+}
+
+TEST_F(OstrevaneBinaryTest, HelpGoesToStandardOutputAndNothingRuns) {
+  // A broken default configuration shows that the root did not even settle its options.
+  write("ostrevane.json", "{broken");
+  for (const auto& words : std::vector<std::vector<std::string>>{{"version", "-h"}, {"--help", "version"},
+                                                                 {"version", "--help", "--bogus"}}) {
+    ProcessResult result = run(words);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const bool root = words.front() == "--help";
+    EXPECT_EQ(result.out.rfind(root ? "Usage: ostrevane [OPTIONS] COMMAND" : "Usage: ostrevane version [OPTIONS]\n", 0),
+              0U)
+        << result.out;
+  }
+  ProcessResult root = run({"--help"});
+  EXPECT_NE(root.out.find("--config value  Path to ostrevane CLI config\n"), std::string::npos) << root.out;
+  EXPECT_NE(root.out.find("--verbose       Set verbose mode.\n"), std::string::npos) << root.out;
+  EXPECT_EQ(root.out.find("--base-url"), std::string::npos);
+  EXPECT_EQ(attachmentDirectories(), 0U);
+}
+
+TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+    bool rootRan;  // a usage error after the root ran leaves its attachments directory
+  };
+  const Case cases[] = {
+      {{"nope"}, "Error: no such subcommand: nope\n", false},
+      {{"--bogus=secret-value", "version"}, "Error: no such option: --bogus\n", false},
+      {{"--config"}, "Error: option --config requires a value\n", false},
+      {{"--verbose=yes", "version"}, "Error: option --verbose does not take a value\n", false},
+      {{"--base-url=https://host:99999999999/", "version"},
+       "Error: invalid value for --base-url: Invalid authority: host:99999999999\n", false},
+      {{"version", "extra"}, "Error: unexpected argument: extra\n", true},
+      {{"version", "-x"}, "Error: no such option: -x\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    std::filesystem::remove_all(tmp());
+    std::filesystem::create_directories(tmp());
+    ProcessResult result = run(c.words);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("Usage: ostrevane", 0), 0U) << result.err;
+    EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("secret-value"), std::string::npos);
+    EXPECT_EQ(attachmentDirectories(), c.rootRan ? 1U : 0U);
+  }
+}
+
+TEST_F(OstrevaneBinaryTest, ArgumentFilesAreExpandedWhileTheWordsAreRead) {
+  write("args", "--verbose # the words of a file\n'version'\n");
+  write("nested", "@args");
+  write("loop", "@loop");
+  write("quote", "'version");
+  write("sub/at", "@@version");
+
+  ProcessResult result = run({"@args"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, "0.0.15\n");
+  EXPECT_EQ(run({"@nested"}).out, "0.0.15\n");
+
+  const std::pair<std::vector<std::string>, std::string> failures[] = {
+      {{"@missing"}, "Error: missing not found\n"},
+      {{"@sub"}, "Error: sub not found\n"},
+      {{"@@args"}, "Error: no such subcommand: @args\n"},
+      {{"@sub/at"}, "Error: no such subcommand: @version\n"},
+      {{"@quote"}, "Error: quote: unclosed quote\n"},
+      {{"@loop"}, "Error: loop: argument files nested more than 16 levels deep\n"},
+      {{"version", "@args"}, "Error: no such option: --verbose\n"},
+  };
+  for (const auto& [words, error] : failures) {
+    ProcessResult failed = run(words);
+    EXPECT_EQ(failed.exitStatus, 2) << words.front();
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find(error), std::string::npos) << failed.err;
+  }
+}
+
+TEST_F(OstrevaneBinaryTest, TheConfigurationIsLoadedBeforeAnyCommandRuns) {
+  write("broken.json", "{\"collect\": {\"junit\": {\"enabled\": \"yes\"}}}");
+  write("good.json", "{\"moduleId\": \"m\"}");
+
+  ProcessResult named = run({"--config", "broken.json", "version"});
+  EXPECT_EQ(named.exitStatus, 2);
+  EXPECT_EQ(named.out, "");
+  EXPECT_NE(named.err.find("Error: invalid value for --config: "), std::string::npos) << named.err;
+  EXPECT_NE(named.err.find("$.collect.junit.enabled"), std::string::npos) << named.err;
+
+  // Every occurrence is loaded: a broken first file fails although the last one is good.
+  EXPECT_EQ(run({"--config", "broken.json", "--config", "good.json", "version"}).exitStatus, 2);
+  EXPECT_EQ(run({"--config", "good.json", "version"}).out, "0.0.15\n");
+
+  ProcessResult missing = run({"--config=missing.json", "version"});
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.err.find("Error: invalid value for --config: missing.json: "), std::string::npos) << missing.err;
+
+  // The default file is no usage error: it ends the run as an error, status 1.
+  write("ostrevane.json", "{} trailing");
+  ProcessResult defaultFile = run({"version"});
+  EXPECT_EQ(defaultFile.exitStatus, 1);
+  EXPECT_EQ(defaultFile.out, "");
+  EXPECT_NE(defaultFile.err.find("JSON document was not fully consumed."), std::string::npos) << defaultFile.err;
+  EXPECT_EQ(defaultFile.err.find("Usage:"), std::string::npos);
+  // A blank --config means the default file too, but inside a conversion: a usage error.
+  EXPECT_EQ(run({"--config", " ", "version"}).exitStatus, 2);
+  EXPECT_EQ(run({"--config", "good.json", "version"}).exitStatus, 0);
+
+  write("ostrevane.json", "null");
+  ProcessResult null = run({"version"});
+  EXPECT_EQ(null.exitStatus, 1);
+  EXPECT_NE(null.err, "");
+}
+
+}  // namespace
+}  // namespace ostrevane::cli
