@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <string>
+#include <tuple>
 
 #include "data/bundle/bundle_location.hpp"
 #include "data/data_event_id.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::data {
 
@@ -17,6 +19,13 @@ struct BundleFile {
   std::string contentType;
 
   friend bool operator==(const BundleFile&, const BundleFile&) = default;
+
+  // JSON: every member required, in this order.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("relatedTo", &BundleFile::relatedTo), util::member("location", &BundleFile::location),
+                      util::member("name", &BundleFile::name), util::member("path", &BundleFile::path),
+                      util::member("contentType", &BundleFile::contentType)};
+  }
 };
 
 std::size_t hashValue(const BundleFile& file);

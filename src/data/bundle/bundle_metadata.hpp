@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "data/bundle/bundle_file.hpp"
 #include "data/bundle/bundle_location.hpp"
+#include "util/json_record.hpp"
 
 namespace ostrevane::data {
 
@@ -19,6 +21,12 @@ struct BundleMetadata {
   bool isValidLocation(std::string_view name) const;
 
   friend bool operator==(const BundleMetadata&, const BundleMetadata&) = default;
+
+  // JSON: "events" required; "files" absent or null reads as the empty list.
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("events", &BundleMetadata::events),
+                      util::member("files", &BundleMetadata::files, [] { return std::vector<BundleFile>{}; })};
+  }
 };
 
 std::size_t hashValue(const BundleMetadata& metadata);

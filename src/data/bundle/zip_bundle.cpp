@@ -7,39 +7,17 @@
 
 #include "adapter/directory_listing.hpp"
 #include "data/bundle/zip_writer.hpp"
-#include "util/json_text.hpp"
-#include "util/json_writer.hpp"
+#include "util/json_codec.hpp"
 
 namespace ostrevane::data {
 namespace {
 
 constexpr std::string_view kMetaName = ".meta";
 
-// The metadata as compact JSON: converted to a tree first, then rendered.
+// The metadata as compact JSON, through CoreJson's tree form: the record becomes a tree, and
+// the tree is rendered.
 std::string metaJson(const BundleMetadata& metadata) {
-  util::JsonWriter json;
-  json.beginObject();
-  json.name("events");
-  json.value(metadata.events.toString());
-  json.name("files");
-  json.beginArray();
-  for (const BundleFile& file : metadata.files) {
-    json.beginObject();
-    json.name("relatedTo");
-    json.value(file.relatedTo.toString());
-    json.name("location");
-    json.value(file.location.toString());
-    json.name("name");
-    json.value(file.name);
-    json.name("path");
-    json.value(file.path);
-    json.name("contentType");
-    json.value(file.contentType);
-    json.endObject();
-  }
-  json.endArray();
-  json.endObject();
-  return util::toCompactJson(json.take());
+  return util::CoreJson.asCompactJsonString(util::CoreJson.asJsonObject(metadata));
 }
 
 // Closes the archive after `failure` and raises it, with the closing failure attached.
