@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "data/bundle/zip_writer.hpp"
+#include "adapter/production_randoms.hpp"
+#include "data/bundle/zip_bundle.hpp"
+#include "util/json_codec.hpp"
 
 namespace {
 
@@ -136,9 +139,8 @@ std::string attachment(std::mt19937_64& random, Words& words, int index) {
 struct Bundle {
   fs::path root;
   fs::path staging;
-  std::vector<std::string> names;     // members in staging order, events first
-  std::vector<std::string> contents;  // the same bytes in memory, for the floor
-  std::string meta;
+  std::optional<ostrevane::data::BundleMetadata> metadata;
+  std::vector<std::string> contents;  // every member's bytes in memory, for the floor
   std::size_t totalBytes = 0;
 };
 
@@ -149,25 +151,29 @@ const Bundle& bundle() {
     b.root = ::mkdtemp(pattern.data());
     b.staging = b.root / "staging";
     fs::create_directory(b.staging);
+    ostrevane::adapter::ProductionRandoms randoms;
     std::mt19937_64 random(42);
     Words words(random);
     const auto stage = [&](std::string content) {
-      const std::string name = uuid(random);
-      std::ofstream(b.staging / name, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+      const auto location = ostrevane::data::BundleLocation::random(randoms);
+      std::ofstream(b.staging / location.toString(), std::ios::binary)
+          .write(content.data(), static_cast<std::streamsize>(content.size()));
       b.totalBytes += content.size();
-      b.names.push_back(name);
       b.contents.push_back(std::move(content));
+      return location;
     };
-    stage(eventLines(random, words));
-    std::string files;
+    std::vector<ostrevane::data::BundleFile> files;
     for (int i = 0; i < kFiles; ++i) {
-      stage(attachment(random, words, i));
-      fmt::format_to(std::back_inserter(files),
-                     R"({}{{"relatedTo":"{}","location":"{}","name":"report-{}.txt","path":"/build/reports/report-{}.txt","contentType":"text/plain"}})",
-                     i == 0 ? "" : ",", uuid(random), b.names.back(), i, i);
+      files.push_back(ostrevane::data::BundleFile{ostrevane::data::DataEventId::parse(uuid(random)),
+                                                  stage(attachment(random, words, i)),
+                                                  fmt::format("report-{}.txt", i),
+                                                  fmt::format("/build/reports/report-{}.txt", i), "text/plain"});
     }
-    b.meta = fmt::format(R"({{"events":"{}","files":[{}]}})", b.names.front(), files);
-    b.totalBytes += b.meta.size();
+    const auto events = stage(eventLines(random, words));
+    b.metadata = ostrevane::data::BundleMetadata{events, std::move(files)};
+    std::string meta = ostrevane::util::CoreJson.asFormatString(*b.metadata);
+    b.totalBytes += meta.size();
+    b.contents.push_back(std::move(meta));
     return b;
   }();
   return instance;
@@ -183,7 +189,6 @@ std::size_t compress2All(const Bundle& b, std::vector<unsigned char>& out) {
               Z_DEFAULT_COMPRESSION);
     compressed += size;
   };
-  deflateOne(b.meta);
   for (const std::string& content : b.contents) {
     deflateOne(content);
   }
@@ -203,17 +208,8 @@ void writeBundle(benchmark::State& state) {
   std::size_t floorBytes = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto writer = ostrevane::data::ZipWriter::create(archive);
-    writer.addBytes(".meta", b.meta);
-    for (const std::string& name : b.names) {
-      writer.addFile(name, b.staging / name);
-    }
-    const auto result = writer.close();
+    ostrevane::data::zipBundle(*b.metadata, b.staging, archive);
     const auto written = Clock::now();
-    if (!result.ok()) {
-      state.SkipWithError(result.message().c_str());
-      break;
-    }
     floorBytes = compress2All(b, out);
     const auto floorDone = Clock::now();
     const double seconds = std::chrono::duration<double>(written - start).count();
