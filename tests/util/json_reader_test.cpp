@@ -292,6 +292,16 @@ TEST(JsonReaderTest, HugeStringsAndNumbersAreRead) {
   EXPECT_THROW(reader.nextLong(), JsonDataException);
   EXPECT_EQ(reader.nextString().size(), 100000u);
   reader.endArray();
+
+  JsonReader generic("[1, " + std::string(100000, '9') + "]");
+  generic.beginArray();
+  generic.nextDouble();
+  try {
+    generic.nextDouble();
+    FAIL() << "no failure";
+  } catch (const JsonDataException& e) {
+    EXPECT_STREQ(e.what(), "JSON forbids NaN and infinities: Infinity at path $[1]");
+  }
 }
 
 }  // namespace
