@@ -1,6 +1,8 @@
 // Writing an upload bundle (100,000 events and 200 files of 1 MB) against the floor that
 // deflate itself sets: zlib's compress2 at the default level over the same bytes, in memory.
 
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <stdlib.h>
 #include <zlib.h>
 
@@ -12,9 +14,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include "adapter/production_randoms.hpp"
 #include "data/bundle/zip_bundle.hpp"
@@ -32,10 +31,11 @@ class Words {
  public:
   explicit Words(std::mt19937_64& random) : m_random(random) {
     static const char* const kSeed[] = {
-        "the", "test", "build", "module", "request", "response", "cache", "value", "error", "user",
-        "connection", "timeout", "retry", "service", "started", "finished", "expected", "actual",
-        "assert", "failed", "passed", "skipped", "thread", "pool", "queue", "config", "loaded", "from",
-        "with", "for", "into", "handler", "client", "server", "session", "token", "commit", "branch"};
+        "the",      "test",   "build",      "module",  "request", "response", "cache",   "value",
+        "error",    "user",   "connection", "timeout", "retry",   "service",  "started", "finished",
+        "expected", "actual", "assert",     "failed",  "passed",  "skipped",  "thread",  "pool",
+        "queue",    "config", "loaded",     "from",    "with",    "for",      "into",    "handler",
+        "client",   "server", "session",    "token",   "commit",  "branch"};
     for (const char* word : kSeed) {
       m_words.emplace_back(word);
     }
@@ -76,26 +76,28 @@ class Words {
 std::string uuid(std::mt19937_64& random) {
   const std::uint64_t high = (random() & 0xffffffffffff0fffULL) | 0x4000ULL;
   const std::uint64_t low = (random() & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;
-  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xffff, high & 0xffff,
-                     low >> 48, low & 0xffffffffffffULL);
+  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", high >> 32, (high >> 16) & 0xffff,
+                     high & 0xffff, low >> 48, low & 0xffffffffffffULL);
 }
 
 // JSON Lines of test-result events, as the collection run stages them (CR LF line ends).
 std::string eventLines(std::mt19937_64& random, Words& words) {
-  static const char* const kStatus[] = {"successful", "successful", "successful", "failed", "skipped"};
+  static const char* const kStatus[] = {"successful", "successful", "successful", "failed",
+                                        "skipped"};
   std::string out;
   out.reserve(static_cast<std::size_t>(kEvents) * 700);
   for (int i = 0; i < kEvents; ++i) {
     const std::string suite = fmt::format("com.example.{}.{}Test", words.next(), words.next());
-    fmt::format_to(std::back_inserter(out),
-                   R"({{"type":"test-result","id":"{}","timestamp":{},"status":"{}","attributes":{{)"
-                   R"("test.name":"{} {}","test.class":"{}","test.suite":"{}","test.category":"case",)"
-                   R"("event.duration":"{}","collector.id":"junit","collector.source":"build/test-results/TEST-{}.xml",)"
-                   R"("event.relatedTo":"app: unit-tests","git.baseApiUrl":"https://api.github.com",)"
-                   R"("source.type":"github","source.url":"https://github.com/example/app/actions/runs/{}"}}}})"
-                   "\r\n",
-                   uuid(random), 1700000000000 + i * 37, kStatus[random() % 5], words.sentence(4), i,
-                   suite, suite, random() % 5000, suite, 9000000000 + random() % 1000);
+    fmt::format_to(
+        std::back_inserter(out),
+        R"({{"type":"test-result","id":"{}","timestamp":{},"status":"{}","attributes":{{)"
+        R"("test.name":"{} {}","test.class":"{}","test.suite":"{}","test.category":"case",)"
+        R"("event.duration":"{}","collector.id":"junit","collector.source":"build/test-results/TEST-{}.xml",)"
+        R"("event.relatedTo":"app: unit-tests","git.baseApiUrl":"https://api.github.com",)"
+        R"("source.type":"github","source.url":"https://github.com/example/app/actions/runs/{}"}}}})"
+        "\r\n",
+        uuid(random), 1700000000000 + i * 37, kStatus[random() % 5], words.sentence(4), i, suite,
+        suite, random() % 5000, suite, 9000000000 + random() % 1000);
   }
   return out;
 }
@@ -110,26 +112,31 @@ std::string attachment(std::mt19937_64& random, Words& words, int index) {
   while (out.size() < kFileSize) {
     ++line;
     if (kind == 9) {
-      static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+      static const char kAlphabet[] =
+          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
       for (int i = 0; i < 76; ++i) {
         out += kAlphabet[random() % 64];
       }
       out += '\n';
     } else if (kind >= 6) {
-      fmt::format_to(std::back_inserter(out),
-                     "  <testcase name=\"{} {}\" classname=\"com.example.{}.{}Test\" time=\"{}.{:03}\">\n"
-                     "    <system-out>{}</system-out>\n  </testcase>\n",
-                     words.sentence(3), line, words.next(), words.next(), random() % 10, random() % 1000,
-                     words.sentence(12));
+      fmt::format_to(
+          std::back_inserter(out),
+          "  <testcase name=\"{} {}\" classname=\"com.example.{}.{}Test\" time=\"{}.{:03}\">\n"
+          "    <system-out>{}</system-out>\n  </testcase>\n",
+          words.sentence(3), line, words.next(), words.next(), random() % 10, random() % 1000,
+          words.sentence(12));
     } else if (kind >= 4) {
-      fmt::format_to(std::back_inserter(out), R"({{"id":"{}","seq":{},"name":"{}","ok":{},"score":{}}})"
-                     "\n", uuid(random), line, words.sentence(5), random() % 2 ? "true" : "false",
+      fmt::format_to(std::back_inserter(out),
+                     R"({{"id":"{}","seq":{},"name":"{}","ok":{},"score":{}}})"
+                     "\n",
+                     uuid(random), line, words.sentence(5), random() % 2 ? "true" : "false",
                      random() % 100000);
     } else {
-      fmt::format_to(std::back_inserter(out), "2024-05-{:02} {:02}:{:02}:{:02}.{:03} {} [{}] {} - {} {}\n",
-                     1 + line % 28, line % 24, line % 60, (line * 7) % 60, random() % 1000,
-                     random() % 7 ? "INFO " : "WARN ", words.next(), words.next(), words.sentence(9),
-                     random() % 100000);
+      fmt::format_to(std::back_inserter(out),
+                     "2024-05-{:02} {:02}:{:02}:{:02}.{:03} {} [{}] {} - {} {}\n", 1 + line % 28,
+                     line % 24, line % 60, (line * 7) % 60, random() % 1000,
+                     random() % 7 ? "INFO " : "WARN ", words.next(), words.next(),
+                     words.sentence(9), random() % 100000);
     }
   }
   out.resize(kFileSize);
@@ -164,10 +171,10 @@ const Bundle& bundle() {
     };
     std::vector<ostrevane::data::BundleFile> files;
     for (int i = 0; i < kFiles; ++i) {
-      files.push_back(ostrevane::data::BundleFile{ostrevane::data::DataEventId::parse(uuid(random)),
-                                                  stage(attachment(random, words, i)),
-                                                  fmt::format("report-{}.txt", i),
-                                                  fmt::format("/build/reports/report-{}.txt", i), "text/plain"});
+      files.push_back(ostrevane::data::BundleFile{
+          ostrevane::data::DataEventId::parse(uuid(random)), stage(attachment(random, words, i)),
+          fmt::format("report-{}.txt", i), fmt::format("/build/reports/report-{}.txt", i),
+          "text/plain"});
     }
     const auto events = stage(eventLines(random, words));
     b.metadata = ostrevane::data::BundleMetadata{events, std::move(files)};
@@ -185,8 +192,8 @@ std::size_t compress2All(const Bundle& b, std::vector<unsigned char>& out) {
   const auto deflateOne = [&](const std::string& bytes) {
     uLongf size = compressBound(static_cast<uLong>(bytes.size()));
     out.resize(size);
-    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
-              Z_DEFAULT_COMPRESSION);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+              static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION);
     compressed += size;
   };
   for (const std::string& content : b.contents) {

@@ -22,8 +22,10 @@ struct BundleFile {
 
   // JSON: every member required, in this order.
   static constexpr auto jsonMembers() {
-    return std::tuple{util::member("relatedTo", &BundleFile::relatedTo), util::member("location", &BundleFile::location),
-                      util::member("name", &BundleFile::name), util::member("path", &BundleFile::path),
+    return std::tuple{util::member("relatedTo", &BundleFile::relatedTo),
+                      util::member("location", &BundleFile::location),
+                      util::member("name", &BundleFile::name),
+                      util::member("path", &BundleFile::path),
                       util::member("contentType", &BundleFile::contentType)};
   }
 };

@@ -16,7 +16,9 @@ class BundleLocation final : public port::Value<BundleLocation, port::Uuid> {
   static const port::ValueFactory<BundleLocation>& factory();
 
   // A new location holding a fresh version-4 UUID, drawn as port's `random` draws one.
-  static BundleLocation random(port::OstrevaneRandoms& randoms) { return port::random(factory(), randoms); }
+  static BundleLocation random(port::OstrevaneRandoms& randoms) {
+    return port::random(factory(), randoms);
+  }
 };
 
 }  // namespace ostrevane::data

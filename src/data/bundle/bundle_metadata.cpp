@@ -9,7 +9,8 @@ bool BundleMetadata::isValidLocation(std::string_view name) const {
     return true;
   }
   const auto is = [name](const BundleLocation& location) { return location.toString() == name; };
-  return is(events) || std::any_of(files.begin(), files.end(), [&](const BundleFile& file) { return is(file.location); });
+  return is(events) || std::any_of(files.begin(), files.end(),
+                                   [&](const BundleFile& file) { return is(file.location); });
 }
 
 std::size_t hashValue(const BundleMetadata& metadata) {

@@ -13,7 +13,7 @@ namespace ostrevane::data {
 
 // Describes one bundle; written as the archive's first member, ".meta".
 struct BundleMetadata {
-  BundleLocation events;              // the member holding the events as JSON Lines
+  BundleLocation events;               // the member holding the events as JSON Lines
   std::vector<BundleFile> files = {};  // one per file member, in staging order
 
   // True for ".meta" and for the text of `events` or of any file's location; the comparison
@@ -24,8 +24,9 @@ struct BundleMetadata {
 
   // JSON: "events" required; "files" absent or null reads as the empty list.
   static constexpr auto jsonMembers() {
-    return std::tuple{util::member("events", &BundleMetadata::events),
-                      util::member("files", &BundleMetadata::files, [] { return std::vector<BundleFile>{}; })};
+    return std::tuple{
+        util::member("events", &BundleMetadata::events),
+        util::member("files", &BundleMetadata::files, [] { return std::vector<BundleFile>{}; })};
   }
 };
 

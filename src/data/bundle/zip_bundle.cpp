@@ -1,9 +1,9 @@
 #include "data/bundle/zip_bundle.hpp"
 
+#include <fmt/format.h>
+
 #include <unordered_set>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "adapter/directory_listing.hpp"
 #include "data/bundle/zip_writer.hpp"
@@ -21,9 +21,11 @@ std::string metaJson(const BundleMetadata& metadata) {
 }
 
 // Closes the archive after `failure` and raises it, with the closing failure attached.
-[[noreturn]] void closeAndThrow(ZipWriter& writer, const std::string& failure, std::error_code code) {
+[[noreturn]] void closeAndThrow(ZipWriter& writer, const std::string& failure,
+                                std::error_code code) {
   const ZipCloseResult closed = writer.close();
-  throw BundleError(failure, code, closed.ok() ? std::nullopt : std::optional<std::string>(closed.message()));
+  throw BundleError(failure, code,
+                    closed.ok() ? std::nullopt : std::optional<std::string>(closed.message()));
 }
 
 // The regular files directly inside `staging`, in listing order. A symbolic link counts as

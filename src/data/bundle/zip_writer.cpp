@@ -1,5 +1,6 @@
 #include "data/bundle/zip_writer.hpp"
 
+#include <fmt/format.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -12,8 +13,6 @@
 #include <system_error>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace ostrevane::data {
 namespace {
@@ -55,14 +54,16 @@ class DeflatingSource {
       : m_path(std::move(path)), m_expectedSize(size) {
     zip_error_init(&m_error);
   }
-  explicit DeflatingSource(std::string bytes) : m_bytes(std::move(bytes)), m_expectedSize(m_bytes.size()) {
+  explicit DeflatingSource(std::string bytes)
+      : m_bytes(std::move(bytes)), m_expectedSize(m_bytes.size()) {
     zip_error_init(&m_error);
   }
   ~DeflatingSource() { zip_error_fini(&m_error); }
   DeflatingSource(const DeflatingSource&) = delete;
   DeflatingSource& operator=(const DeflatingSource&) = delete;
 
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
     return static_cast<DeflatingSource*>(state)->handle(data, length, command);
   }
 
@@ -124,7 +125,8 @@ class DeflatingSource {
       m_buffer.resize(kReadChunk);
     }
     m_deflater.reset(new z_stream{});
-    if (deflateInit2(m_deflater.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(m_deflater.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
       m_deflater.release();
       return fail(ZIP_ER_MEMORY, 0);
     }
@@ -164,7 +166,8 @@ class DeflatingSource {
     }
     z_stream& stream = *m_deflater;
     stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(std::min<zip_uint64_t>(length, std::numeric_limits<uInt>::max()));
+    stream.avail_out =
+        static_cast<uInt>(std::min<zip_uint64_t>(length, std::numeric_limits<uInt>::max()));
     const uInt wanted = stream.avail_out;
     while (stream.avail_out > 0 && !m_finished) {
       if (stream.avail_in == 0 && !m_inputDone && !refill()) {
@@ -248,7 +251,8 @@ struct ZipWriter::Impl {
     sources.push_back(std::move(state));
     // The method must be named: libzip's default would store entries that do not shrink, and
     // naming the method that the source already delivers keeps libzip from compressing again.
-    if (zip_set_file_compression(handle(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) < 0) {
+    if (zip_set_file_compression(handle(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) <
+        0) {
       throw std::runtime_error(fmt::format("{}: {}", entryName, zip_strerror(handle())));
     }
   }
@@ -306,9 +310,7 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
                         file, sizeError ? std::nullopt : std::optional<zip_uint64_t>(size)));
 }
 
-std::size_t ZipWriter::size() const {
-  return m_impl ? m_impl->sources.size() : 0;
-}
+std::size_t ZipWriter::size() const { return m_impl ? m_impl->sources.size() : 0; }
 
 ZipCloseResult ZipWriter::close() {
   if (!m_impl) {
@@ -329,7 +331,8 @@ ZipCloseResult ZipWriter::close() {
   if (failed != impl->sources.end()) {
     message = fmt::format("{}: {}", (*failed)->path().string(),
                           std::generic_category().message((*failed)->fileFailure()));
-    for (auto index = static_cast<zip_uint64_t>(failed - impl->sources.begin()); index < impl->sources.size(); ++index) {
+    for (auto index = static_cast<zip_uint64_t>(failed - impl->sources.begin());
+         index < impl->sources.size(); ++index) {
       zip_delete(impl->handle(), index);
     }
     if (zip_close(impl->handle()) == 0) {

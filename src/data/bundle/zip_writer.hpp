@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ostrevane::data {
 
@@ -13,7 +14,9 @@ namespace ostrevane::data {
 class [[nodiscard]] ZipCloseResult {
  public:
   static ZipCloseResult written() { return ZipCloseResult{true, {}}; }
-  static ZipCloseResult failed(std::string message) { return ZipCloseResult{false, std::move(message)}; }
+  static ZipCloseResult failed(std::string message) {
+    return ZipCloseResult{false, std::move(message)};
+  }
 
   bool ok() const { return m_ok; }
   const std::string& message() const { return m_message; }
@@ -27,7 +30,8 @@ class [[nodiscard]] ZipCloseResult {
 
 // A zip archive being written, over libzip. Every entry is deflated at zlib's default level,
 // entries keep the order in which they were added, and ZIP64 records are written where sizes or
-// offsets need them. Nothing reaches the file before close(): libzip writes the whole archive there.
+// offsets need them. Nothing reaches the file before close(): libzip writes the whole archive
+// there.
 class ZipWriter {
  public:
   // Creates the file at `path` (truncating an existing one) and starts an empty archive for it.

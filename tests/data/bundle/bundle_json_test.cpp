@@ -1,8 +1,8 @@
-#include <set>
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 #include "adapter/production_randoms.hpp"
 #include "data/bundle/bundle_metadata.hpp"
@@ -19,19 +19,22 @@ const std::string kReport = "5c2d9e8a-1f4b-4c6d-8e7f-90a1b2c3d4e5";
 const std::string kReportEvent = "9e8d7c6b-5a49-4382-b716-05f4e3d2c1b0";
 
 BundleMetadata oneFile() {
-  return BundleMetadata{BundleLocation::parse(kEvents),
-                        {BundleFile{DataEventId::parse(kReportEvent), BundleLocation::parse(kReport), "report \"x\".xml",
-                                    "C:\\work\\report.xml", "application/xml"}}};
+  return BundleMetadata{
+      BundleLocation::parse(kEvents),
+      {BundleFile{DataEventId::parse(kReportEvent), BundleLocation::parse(kReport),
+                  "report \"x\".xml", "C:\\work\\report.xml", "application/xml"}}};
 }
 
-const std::string kOneFileJson = "{\"events\":\"" + kEvents + "\",\"files\":[{\"relatedTo\":\"" + kReportEvent +
-                                 "\",\"location\":\"" + kReport +
-                                 "\",\"name\":\"report \\\"x\\\".xml\",\"path\":\"C:\\\\work\\\\report.xml\","
-                                 "\"contentType\":\"application/xml\"}]}";
+const std::string kOneFileJson =
+    "{\"events\":\"" + kEvents + "\",\"files\":[{\"relatedTo\":\"" + kReportEvent +
+    "\",\"location\":\"" + kReport +
+    "\",\"name\":\"report \\\"x\\\".xml\",\"path\":\"C:\\\\work\\\\report.xml\","
+    "\"contentType\":\"application/xml\"}]}";
 
 TEST(BundleJson, WritesCompactMembersInOrder) {
   EXPECT_EQ(CoreJson.asFormatString(oneFile()), kOneFileJson);
-  EXPECT_EQ(CoreJson.asCompactJsonString(CoreJson.asJsonObject(BundleMetadata{BundleLocation::parse(kEvents)})),
+  EXPECT_EQ(CoreJson.asCompactJsonString(
+                CoreJson.asJsonObject(BundleMetadata{BundleLocation::parse(kEvents)})),
             "{\"events\":\"" + kEvents + "\",\"files\":[]}");
   EXPECT_EQ(CoreJson.asA<BundleMetadata>(kOneFileJson), oneFile());
 }
@@ -61,7 +64,8 @@ TEST(BundleJson, NamesTheMissingMembers) {
       {"{}", "The following properties were null: events (at path $)"},
       {"{\"events\":null,\"files\":[]}", "The following properties were null: events (at path $)"},
       {"{\"events\":\"" + kEvents + "\",\"files\":[{\"name\":\"n\",\"location\":null}]}",
-       "The following properties were null: relatedTo, location, path, contentType (at path $.files[1])"},
+       "The following properties were null: relatedTo, location, path, contentType (at path "
+       "$.files[1])"},
   };
   for (const auto& c : cases) {
     try {

@@ -1,13 +1,12 @@
 #include "data/bundle/zip_bundle.hpp"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "adapter/directory_listing.hpp"
 #include "data/bundle/zip_inspection.hpp"
@@ -31,19 +30,22 @@ const std::string kNeverStaged = "11111111-2222-4333-8444-555555555555";
 const std::string kReportEvent = "9e8d7c6b-5a49-4382-b716-05f4e3d2c1b0";
 const std::string kLogEvent = "0a1b2c3d-4e5f-4a6b-9c8d-7e6f5a4b3c2d";
 
-BundleFile bundleFile(const std::string& event, const std::string& location, const std::string& name) {
-  return BundleFile{DataEventId::parse(event), BundleLocation::parse(location), name, "/work/" + name,
-                    "text/plain"};
+BundleFile bundleFile(const std::string& event, const std::string& location,
+                      const std::string& name) {
+  return BundleFile{DataEventId::parse(event), BundleLocation::parse(location), name,
+                    "/work/" + name, "text/plain"};
 }
 
 BundleMetadata metadataWithFiles() {
-  return BundleMetadata{BundleLocation::parse(kEvents),
-                        {bundleFile(kReportEvent, kReport, "report.xml"), bundleFile(kLogEvent, kLog, "build.log"),
-                         bundleFile(kLogEvent, kNeverStaged, "lost.txt")}};
+  return BundleMetadata{
+      BundleLocation::parse(kEvents),
+      {bundleFile(kReportEvent, kReport, "report.xml"), bundleFile(kLogEvent, kLog, "build.log"),
+       bundleFile(kLogEvent, kNeverStaged, "lost.txt")}};
 }
 
 // The staged names that zipBundle writes, in the order in which the directory lists them.
-std::vector<std::string> listedOrder(const fs::path& staging, const std::vector<std::string>& wanted) {
+std::vector<std::string> listedOrder(const fs::path& staging,
+                                     const std::vector<std::string>& wanted) {
   std::vector<std::string> order;
   for (const adapter::DirectoryEntry& entry : adapter::listDirectory(staging).entries) {
     if (std::find(wanted.begin(), wanted.end(), entry.name) != wanted.end()) {
@@ -74,7 +76,8 @@ TEST_F(ZipBundleTest, WritesMetaFirstThenTheStagedLocationsOnly) {
   stage(".meta", "a stale metadata file");
   stage("notes.txt", "not a location");
   std::string upper = kLog;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return static_cast<char>(std::toupper(c)); });
   stage(upper, "an upper-case location");
   m_dir.write("staging/" + kNeverStaged + "/inside", "a directory named as a location");
 
@@ -83,14 +86,20 @@ TEST_F(ZipBundleTest, WritesMetaFirstThenTheStagedLocationsOnly) {
   const auto entries = readArchive(archive());
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[0].name, ".meta");
-  EXPECT_EQ(entries[0].content,
-            "{\"events\":\"" + kEvents + "\",\"files\":["
-            "{\"relatedTo\":\"" + kReportEvent + "\",\"location\":\"" + kReport +
-            "\",\"name\":\"report.xml\",\"path\":\"/work/report.xml\",\"contentType\":\"text/plain\"},"
-            "{\"relatedTo\":\"" + kLogEvent + "\",\"location\":\"" + kLog +
-            "\",\"name\":\"build.log\",\"path\":\"/work/build.log\",\"contentType\":\"text/plain\"},"
-            "{\"relatedTo\":\"" + kLogEvent + "\",\"location\":\"" + kNeverStaged +
-            "\",\"name\":\"lost.txt\",\"path\":\"/work/lost.txt\",\"contentType\":\"text/plain\"}]}");
+  EXPECT_EQ(
+      entries[0].content,
+      "{\"events\":\"" + kEvents +
+          "\",\"files\":["
+          "{\"relatedTo\":\"" +
+          kReportEvent + "\",\"location\":\"" + kReport +
+          "\",\"name\":\"report.xml\",\"path\":\"/work/report.xml\",\"contentType\":\"text/"
+          "plain\"},"
+          "{\"relatedTo\":\"" +
+          kLogEvent + "\",\"location\":\"" + kLog +
+          "\",\"name\":\"build.log\",\"path\":\"/work/build.log\",\"contentType\":\"text/plain\"},"
+          "{\"relatedTo\":\"" +
+          kLogEvent + "\",\"location\":\"" + kNeverStaged +
+          "\",\"name\":\"lost.txt\",\"path\":\"/work/lost.txt\",\"contentType\":\"text/plain\"}]}");
   const std::vector<std::string> names = entryNames(entries);
   const std::vector<std::string> members(names.begin() + 1, names.end());
   EXPECT_EQ(members, listedOrder(staging(), {kEvents, kReport, kLog}));
@@ -129,7 +138,8 @@ TEST_F(ZipBundleTest, AStagingDirectoryThatCannotBeListedLeavesMetaAlone) {
       zipBundle(metadataWithFiles(), staged, archive());
       FAIL() << "zipped a staging directory that cannot be listed";
     } catch (const BundleError& error) {
-      EXPECT_THAT(error.what(), HasSubstr("Could not list the staging directory " + staged.string()));
+      EXPECT_THAT(error.what(),
+                  HasSubstr("Could not list the staging directory " + staged.string()));
       EXPECT_TRUE(error.code());
       EXPECT_FALSE(error.closeFailure());
     }
@@ -196,16 +206,18 @@ TEST(BundleMetadata, IsValidLocationComparesExactly) {
   const BundleMetadata metadata = metadataWithFiles();
   const BundleMetadata withoutFiles{BundleLocation::parse(kEvents)};
   std::string upper = kReport;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return static_cast<char>(std::toupper(c)); });
   const struct {
     const BundleMetadata& metadata;
     std::string name;
     bool valid;
   } cases[] = {
-      {withoutFiles, ".meta", true},     {withoutFiles, kEvents, true},    {withoutFiles, kReport, false},
-      {metadata, kReport, true},         {metadata, kNeverStaged, true},   {metadata, upper, false},
-      {metadata, kReportEvent, false},   {metadata, "", false},            {metadata, " " + kReport, false},
-      {metadata, "meta", false},
+      {withoutFiles, ".meta", true},    {withoutFiles, kEvents, true},
+      {withoutFiles, kReport, false},   {metadata, kReport, true},
+      {metadata, kNeverStaged, true},   {metadata, upper, false},
+      {metadata, kReportEvent, false},  {metadata, "", false},
+      {metadata, " " + kReport, false}, {metadata, "meta", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.metadata.isValidLocation(c.name), c.valid) << "'" << c.name << "'";
@@ -221,7 +233,8 @@ TEST(BundleLocation, IsAUuidValueWithItsQualifiedName) {
     FAIL();
   } catch (const InvalidArgument& error) {
     EXPECT_STREQ(error.what(),
-                 "ostrevane.data.BundleLocation: ostrevane.core.InvalidArgument Invalid UUID string: not-a-uuid");
+                 "ostrevane.data.BundleLocation: ostrevane.core.InvalidArgument Invalid UUID "
+                 "string: not-a-uuid");
   }
 }
 

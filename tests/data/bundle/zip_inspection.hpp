@@ -3,6 +3,7 @@
 // Independent readers of a written archive: libzip's reader, a walk over the raw central
 // directory, and the `unzip` and `python3` programs where they are installed.
 
+#include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -13,17 +14,15 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::testing {
 
 struct ArchiveEntry {
   std::string name;
-  int method = -1;          // compression method from libzip's reader
-  std::string content;      // the entry's bytes, inflated
-  std::string compressed;   // the entry's raw deflate stream
+  int method = -1;         // compression method from libzip's reader
+  std::string content;     // the entry's bytes, inflated
+  std::string compressed;  // the entry's raw deflate stream
 };
 
 // Reads every entry of `path` with libzip, in central-directory order.
@@ -155,9 +154,7 @@ inline void expectDefaultDeflate(const std::filesystem::path& path) {
   }
 }
 
-inline bool haveProgram(const char* probe) {
-  return std::system(probe) == 0;
-}
+inline bool haveProgram(const char* probe) { return std::system(probe) == 0; }
 
 // Runs `unzip -t` on the archive; skipped (returns nullopt) when unzip is not installed.
 inline std::optional<bool> unzipTests(const std::filesystem::path& path) {
@@ -170,7 +167,8 @@ inline std::optional<bool> unzipTests(const std::filesystem::path& path) {
 
 // Has Python's zipfile read the archive: every entry's CRC checked, every entry deflated, no
 // directory entries, and the names in `expected` order. Skipped when python3 is not installed.
-inline std::optional<bool> pythonReads(const std::filesystem::path& path, const std::vector<std::string>& expected) {
+inline std::optional<bool> pythonReads(const std::filesystem::path& path,
+                                       const std::vector<std::string>& expected) {
   if (!haveProgram("python3 -c 'import zipfile' >/dev/null 2>&1")) {
     return std::nullopt;
   }
@@ -196,7 +194,8 @@ inline std::optional<bool> pythonReads(const std::filesystem::path& path, const 
 }
 
 // The external readers' verdicts, skipping those that are not installed.
-inline void expectExternalReadersAccept(const std::filesystem::path& path, const std::vector<std::string>& names) {
+inline void expectExternalReadersAccept(const std::filesystem::path& path,
+                                        const std::vector<std::string>& names) {
   if (const auto unzip = unzipTests(path)) {
     EXPECT_TRUE(*unzip) << "unzip -t rejects " << path;
   }

@@ -1,11 +1,11 @@
 #include "data/bundle/zip_writer.hpp"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <random>
 #include <stdexcept>
 #include <system_error>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "data/bundle/zip_inspection.hpp"
 #include "support/temp_dir.hpp"
@@ -54,7 +54,8 @@ TEST(ZipWriter, WritesEntriesInOrderAllDeflatedAtTheDefaultLevel) {
   ASSERT_TRUE(result.ok()) << result.message();
 
   const auto entries = readArchive(archivePath);
-  ASSERT_THAT(entryNames(entries), ElementsAre("z-first", "b-text", "a-noise", "c-empty", "d-bytes"));
+  ASSERT_THAT(entryNames(entries),
+              ElementsAre("z-first", "b-text", "a-noise", "c-empty", "d-bytes"));
   EXPECT_EQ(entries[0].content, "{\"events\":\"x\"}");
   EXPECT_EQ(entries[1].content, text(5000));
   EXPECT_EQ(entries[2].content, randomBytes(100000));
