@@ -275,6 +275,9 @@ TEST(ApiKey, HasNoTextFormBesidesTheHeaderAccessor) {
   static_assert(!Printable<ApiKey> && !HasTextForm<ApiKey> && !Showable<ApiKey> &&
                 !CanShow<ApiKey>);
   static_assert(HasTextForm<OrgId> && Showable<OrgId> && CanShow<OrgId>);
+  // Nor through its base: code written for any value cannot take an ApiKey.
+  static_assert(!std::is_convertible_v<const ApiKey&, const Value<ApiKey, std::string>&>);
+  static_assert(std::is_convertible_v<const OrgId&, const Value<OrgId, std::string>&>);
   EXPECT_EQ(ApiKey::parse("secret").revealForHeader(), "secret");
   EXPECT_EQ(ApiKey::of("a"), ApiKey::of("a"));
 }
