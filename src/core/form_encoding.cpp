@@ -1,5 +1,6 @@
 #include "core/form_encoding.hpp"
 
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 
 namespace ostrevane::core {
@@ -7,21 +8,7 @@ namespace ostrevane::core {
 namespace {
 
 constexpr bool isUnreserved(char c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '*';
-}
-
-int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return -1;
+  return text::isAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '*';
 }
 
 }  // namespace
@@ -52,11 +39,12 @@ std::string formDecode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    const int high = i + 2 < text.size() ? text::hexDigitValue(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? text::hexDigitValue(text[i + 2]) : -1;
     if (c == '+') {
       bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-               hexValue(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+    } else if (c == '%' && high >= 0 && low >= 0) {
+      bytes.push_back(static_cast<char>(high * 16 + low));
       i += 2;
     } else {
       bytes.push_back(c);

@@ -1,17 +1,11 @@
 #include "port/uuid.hpp"
 
+#include "text/ascii.hpp"
 #include "text/error_kinds.hpp"
 
 namespace ostrevane::port {
 
 namespace {
-
-int hexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 constexpr bool isDashPosition(std::size_t i) noexcept {
   return i == 8 || i == 13 || i == 18 || i == 23;
@@ -31,7 +25,7 @@ Uuid Uuid::parse(std::string_view text) {
       if (text[i] != '-') fail();
       continue;
     }
-    const int value = hexValue(text[i]);
+    const int value = text::hexDigitValue(text[i]);
     if (value < 0) fail();
     auto& byte = bytes[nibble / 2];
     byte = static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : byte | value);

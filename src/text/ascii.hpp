@@ -14,6 +14,14 @@ constexpr bool isAsciiDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 constexpr bool isAsciiAlphanumeric(char c) noexcept { return isAsciiLetter(c) || isAsciiDigit(c); }
 
+// The value of a hexadecimal digit (either case), or -1 for any other byte.
+constexpr int hexDigitValue(char c) noexcept {
+  if (isAsciiDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 constexpr char asciiLower(char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

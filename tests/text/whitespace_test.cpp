@@ -58,6 +58,16 @@ TEST(Ascii, LowerCasesOnlyAsciiLetters) {
   EXPECT_EQ(asciiLower("AbC-Z09\xC3\x89I"), "abc-z09\xC3\x89i");
 }
 
+TEST(Ascii, HexDigitValues) {
+  EXPECT_EQ(hexDigitValue('0'), 0);
+  EXPECT_EQ(hexDigitValue('9'), 9);
+  EXPECT_EQ(hexDigitValue('a'), 10);
+  EXPECT_EQ(hexDigitValue('F'), 15);
+  for (const char c : {'/', ':', '@', 'G', '`', 'g', ' ', '\xC3'}) {
+    EXPECT_EQ(hexDigitValue(c), -1) << c;
+  }
+}
+
 TEST(ErrorKinds, NameTheirKinds) {
   const NumberFormat numberFormat("bad number");
   const InvalidArgument& asInvalid = numberFormat;
