@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/built_in_resources.hpp"
+#include "text/lines.hpp"
 
 namespace ostrevane::core {
 
@@ -37,24 +38,10 @@ std::string lowerAscii(std::string_view text) {
 // A manifest's lines: every line must end with LF, CR or CR LF (a last line without
 // one is malformed, as in the JAR manifest format). Absent when malformed.
 std::optional<std::vector<std::string_view>> readLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2}
-                                                                     : std::size_t{1};
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) {
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
     return std::nullopt;
   }
-  return lines;
+  return text::splitLines(text);
 }
 
 using Section = std::map<std::string, std::string>;  // lower-cased name -> value

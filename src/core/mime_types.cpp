@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/built_in_resources.hpp"
+#include "text/lines.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::core {
@@ -32,28 +33,6 @@ std::string lowerForTable(std::string_view text) {
   return out;
 }
 
-// Lines ended by LF, CR or CR LF; a line end at the very end adds no empty line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == '\n' || c == '\r') {
-      lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? std::size_t{2}
-                                                                     : std::size_t{1};
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < text.size()) {
-    lines.push_back(text.substr(start));
-  }
-  return lines;
-}
-
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -80,11 +59,7 @@ bool isOpenApiDocument(std::string_view name) {
     }
     const std::string_view prefix =
         std::string_view(lowered).substr(0, lowered.size() - suffix.size());
-    const bool hasLineTerminator = prefix.find_first_of("\n\r") != std::string_view::npos ||
-                                   prefix.find("\xC2\x85") != std::string_view::npos ||
-                                   prefix.find("\xE2\x80\xA8") != std::string_view::npos ||
-                                   prefix.find("\xE2\x80\xA9") != std::string_view::npos;
-    return !hasLineTerminator;
+    return !text::holdsLineTerminator(prefix);
   }
   return false;
 }
@@ -107,7 +82,7 @@ MimeTypes::ExtensionMap MimeTypes::load(std::optional<std::string_view> text) {
     throw MimeTypesError("");
   }
   ExtensionMap extensions;
-  for (const std::string_view line : splitLines(*text)) {
+  for (const std::string_view line : text::splitLines(*text)) {
     std::vector<std::string_view> parts;
     for (const std::string_view part : split(line, '\t')) {
       const std::string_view trimmed = text::trim(part);

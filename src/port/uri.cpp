@@ -3,19 +3,12 @@
 #include <limits>
 
 #include "text/error_kinds.hpp"
+#include "text/lines.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::port {
 
 namespace {
-
-// The line terminators that "." of a regular expression does not match.
-bool holdsLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos ||
-         text.find("\xC2\x85") != std::string_view::npos ||
-         text.find("\xE2\x80\xA8") != std::string_view::npos ||
-         text.find("\xE2\x80\xA9") != std::string_view::npos;
-}
 
 struct HostPort {
   std::string_view host;
@@ -105,7 +98,8 @@ Uri Uri::of(std::string_view text) {
   }
   if (pos < text.size()) {
     const std::string_view fragment = text.substr(pos + 1);
-    if (holdsLineBreak(fragment)) {
+    // "." of the splitting expression matches no line terminator.
+    if (text::holdsLineTerminator(fragment)) {
       throw InvalidArgument("Invalid Uri: " + std::string(text));
     }
     components.fragment = std::string(fragment);
