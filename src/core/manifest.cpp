@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/built_in_resources.hpp"
+#include "text/ascii.hpp"
 #include "text/lines.hpp"
 
 namespace ostrevane::core {
@@ -16,23 +17,11 @@ bool isValidName(std::string_view name) {
     return false;
   }
   for (const char c : name) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '-' || c == '_';
-    if (!ok) {
+    if (!text::isAsciiAlphanumeric(c) && c != '-' && c != '_') {
       return false;
     }
   }
   return true;
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return out;
 }
 
 // A manifest's lines: every line must end with LF, CR or CR LF (a last line without
@@ -80,7 +69,7 @@ std::optional<Section> parseMainSection(std::string_view text) {
     if (!isValidName(name)) {
       return std::nullopt;
     }
-    if (sectionStart && lowerAscii(name) != "name") {
+    if (sectionStart && text::asciiLower(name) != "name") {
       return std::nullopt;  // every section after the main one starts with "Name: "
     }
     if (sectionStart) {
@@ -88,7 +77,7 @@ std::optional<Section> parseMainSection(std::string_view text) {
     }
     sectionStart = false;
     Section& section = inMain ? main : other;
-    std::string& value = section[lowerAscii(name)];
+    std::string& value = section[text::asciiLower(name)];
     value.assign(line.substr(colon + 2));
     lastValue = &value;
   }
@@ -110,7 +99,7 @@ std::optional<std::string> Manifest::mainAttribute(std::optional<std::string_vie
   if (!main) {
     return std::nullopt;
   }
-  const auto found = main->find(lowerAscii(name));
+  const auto found = main->find(text::asciiLower(name));
   if (found == main->end()) {
     return std::nullopt;
   }

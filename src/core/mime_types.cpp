@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/built_in_resources.hpp"
+#include "text/ascii.hpp"
 #include "text/lines.hpp"
 #include "text/whitespace.hpp"
 
@@ -20,14 +21,11 @@ std::string lowerForTable(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= 'A' && c <= 'Z') {
-      out.push_back(static_cast<char>(c - 'A' + 'a'));
-    } else if (c == kKelvinSign[0] && text.substr(i, kKelvinSign.size()) == kKelvinSign) {
+    if (text[i] == kKelvinSign[0] && text.substr(i, kKelvinSign.size()) == kKelvinSign) {
       out.push_back('k');
       i += kKelvinSign.size() - 1;
     } else {
-      out.push_back(c);
+      out.push_back(text::asciiLower(text[i]));
     }
   }
   return out;
