@@ -24,6 +24,26 @@ std::string withoutLeadingZeros(std::string digits) {
   return digits;
 }
 
+// The sign and the digits with a "." before the last `scale` of them (zeros put in front as
+// needed); the digits alone for scale 0. `scale` is 0 or more.
+std::string withPoint(bool negative, const std::string& digits, std::int32_t scale) {
+  std::string out = negative ? "-" : "";
+  const auto length = static_cast<std::int64_t>(digits.size());
+  if (scale == 0) {
+    out += digits;
+  } else if (length > scale) {
+    const auto integerDigits = static_cast<std::size_t>(length - scale);
+    out.append(digits, 0, integerDigits);
+    out += '.';
+    out.append(digits, integerDigits);
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(scale - length), '0');
+    out += digits;
+  }
+  return out;
+}
+
 }  // namespace
 
 Decimal::Decimal(bool negative, std::string digits, std::int32_t scale)
@@ -104,24 +124,12 @@ int Decimal::signum() const noexcept {
 }
 
 std::string Decimal::toString() const {
-  std::string out = m_negative ? "-" : "";
   const auto length = static_cast<std::int64_t>(m_digits.size());
   const std::int64_t adjusted = length - 1 - std::int64_t{m_scale};
   if (m_scale >= 0 && adjusted >= -6) {
-    if (m_scale == 0) {
-      out += m_digits;
-    } else if (length > m_scale) {
-      const auto integerDigits = static_cast<std::size_t>(length - m_scale);
-      out.append(m_digits, 0, integerDigits);
-      out += '.';
-      out.append(m_digits, integerDigits);
-    } else {
-      out += "0.";
-      out.append(static_cast<std::size_t>(m_scale - length), '0');
-      out += m_digits;
-    }
-    return out;
+    return withPoint(m_negative, m_digits, m_scale);
   }
+  std::string out = m_negative ? "-" : "";
   out += m_digits.front();
   if (length > 1) {
     out += '.';
@@ -141,19 +149,7 @@ std::string Decimal::toPlainString() const {
     out.append(static_cast<std::size_t>(-std::int64_t{m_scale}), '0');
     return out;
   }
-  std::string out = m_negative ? "-" : "";
-  const auto length = static_cast<std::int64_t>(m_digits.size());
-  if (length > m_scale) {
-    const auto integerDigits = static_cast<std::size_t>(length - m_scale);
-    out.append(m_digits, 0, integerDigits);
-    out += '.';
-    out.append(m_digits, integerDigits);
-  } else {
-    out += "0.";
-    out.append(static_cast<std::size_t>(m_scale - length), '0');
-    out += m_digits;
-  }
-  return out;
+  return withPoint(m_negative, m_digits, m_scale);
 }
 
 }  // namespace ostrevane::port
