@@ -61,13 +61,15 @@ TEST(GitHubActionEnvironmentContextTest, FullRunGivesEveryFact) {
   EXPECT_EQ(context.submitter().value(), "user:octocat");
 
   // In order: the git group's keys, then the source group's.
-  const std::vector<data::attributes::AttributeEntry> expected{{"git.baseApiUrl", "https://api.github.com"},
-                                    {"git.basePublicUrl", "https://github.com"},
-                                    {"git.baseAvatarUrl", "https://avatars.githubusercontent.com/"},
-                                    {"source.type", "GitHubAction"},
-                                    {"source.url", "https://github.com/acme/widgets/actions/runs/4711"}};
+  const std::vector<data::attributes::AttributeEntry> expected{
+      {"git.baseApiUrl", "https://api.github.com"},
+      {"git.basePublicUrl", "https://github.com"},
+      {"git.baseAvatarUrl", "https://avatars.githubusercontent.com/"},
+      {"source.type", "GitHubAction"},
+      {"source.url", "https://github.com/acme/widgets/actions/runs/4711"}};
   const data::AttributeMap attributes = context.attributes();
-  EXPECT_EQ(std::vector<data::attributes::AttributeEntry>(attributes.begin(), attributes.end()), expected);
+  EXPECT_EQ(std::vector<data::attributes::AttributeEntry>(attributes.begin(), attributes.end()),
+            expected);
 }
 
 TEST(GitHubActionEnvironmentContextTest, MatchesWhenCiAndWorkflowAreSetToAnything) {
@@ -120,10 +122,13 @@ TEST(GitHubActionEnvironmentContextTest, MissingOrMalformedVariablesFailTheOpera
     std::string message;
   };
   const std::vector<Case> cases{
-      {"GITHUB_REPOSITORY", std::nullopt, [](auto& c) { c.orgId(); }, "env 'GITHUB_REPOSITORY' is required"},
-      {"GITHUB_REPOSITORY", std::nullopt, [](auto& c) { c.projectId(); }, "env 'GITHUB_REPOSITORY' is required"},
+      {"GITHUB_REPOSITORY", std::nullopt, [](auto& c) { c.orgId(); },
+       "env 'GITHUB_REPOSITORY' is required"},
+      {"GITHUB_REPOSITORY", std::nullopt, [](auto& c) { c.projectId(); },
+       "env 'GITHUB_REPOSITORY' is required"},
       {"GITHUB_RUN_ID", "abc", [](auto& c) { c.buildId(); }, "env 'GITHUB_RUN_ID' must be integer"},
-      {"GITHUB_RUN_ATTEMPT", std::nullopt, [](auto& c) { c.buildId(); }, "env 'GITHUB_RUN_ATTEMPT' is required"},
+      {"GITHUB_RUN_ATTEMPT", std::nullopt, [](auto& c) { c.buildId(); },
+       "env 'GITHUB_RUN_ATTEMPT' is required"},
       {"GITHUB_REF", "", [](auto& c) { c.ref(); }, "env 'GITHUB_REF' must be string"},
       {"GITHUB_SHA", std::nullopt, [](auto& c) { c.sha(); }, "env 'GITHUB_SHA' is required"},
       {"OSTREVANE_GITHUB_JOB_NAME", std::nullopt, [](auto& c) { c.jobName(); },

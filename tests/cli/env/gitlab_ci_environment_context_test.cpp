@@ -66,26 +66,31 @@ TEST(GitLabCIEnvironmentContextTest, FullPipelineGivesEveryFact) {
       {"source.type", "GitLabCI"},
       {"source.url", "https://gitlab.example/group/sub/app/-/jobs/99"}};
   const data::AttributeMap attributes = context.attributes();
-  EXPECT_EQ(std::vector<data::attributes::AttributeEntry>(attributes.begin(), attributes.end()), expected);
+  EXPECT_EQ(std::vector<data::attributes::AttributeEntry>(attributes.begin(), attributes.end()),
+            expected);
 }
 
 TEST(GitLabCIEnvironmentContextTest, MatchesOnlyTheExactTextTrue) {
   for (const auto& [value, matches] : std::vector<std::pair<std::optional<std::string>, bool>>{
            {"true", true}, {"TRUE", false}, {"True", false}, {"1", false}, {std::nullopt, false}}) {
     Environment env = pipelineWith({{"GITLAB_CI", value}});
-    EXPECT_EQ(GitLabCIEnvironmentContext(env).matchesEnvironment(), matches) << value.value_or("(unset)");
+    EXPECT_EQ(GitLabCIEnvironmentContext(env).matchesEnvironment(), matches)
+        << value.value_or("(unset)");
   }
 }
 
 TEST(GitLabCIEnvironmentContextTest, ModuleFallsBackToBuildPipeline) {
-  for (const std::optional<std::string>& name : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                 std::optional<std::string>("   ")}) {
+  for (const std::optional<std::string>& name :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("   ")}) {
     Environment env = pipelineWith({{"CI_PIPELINE_NAME", name}});
-    EXPECT_EQ(GitLabCIEnvironmentContext(env).moduleId()->value(), "Build Pipeline") << name.value_or("(unset)");
+    EXPECT_EQ(GitLabCIEnvironmentContext(env).moduleId()->value(), "Build Pipeline")
+        << name.value_or("(unset)");
   }
   // Used as it is: no workflow-file handling.
   Environment workflowLike = pipelineWith({{"CI_PIPELINE_NAME", ".github/workflows/ci.yml"}});
-  EXPECT_EQ(GitLabCIEnvironmentContext(workflowLike).moduleId()->value(), ".github/workflows/ci.yml");
+  EXPECT_EQ(GitLabCIEnvironmentContext(workflowLike).moduleId()->value(),
+            ".github/workflows/ci.yml");
 }
 
 TEST(GitLabCIEnvironmentContextTest, RefIsAbsentWithoutABranch) {
@@ -102,14 +107,19 @@ TEST(GitLabCIEnvironmentContextTest, MissingOrMalformedVariablesFailTheOperation
     std::string message;
   };
   const std::vector<Case> cases{
-      {"GITLAB_USER_LOGIN", std::nullopt, [](auto& c) { c.submitter(); }, "env 'GITLAB_USER_LOGIN' is required"},
+      {"GITLAB_USER_LOGIN", std::nullopt, [](auto& c) { c.submitter(); },
+       "env 'GITLAB_USER_LOGIN' is required"},
       {"CI_COMMIT_SHA", "", [](auto& c) { c.sha(); }, "env 'CI_COMMIT_SHA' must be string"},
       {"CI_COMMIT_SHA", std::nullopt, [](auto& c) { c.sha(); }, "env 'CI_COMMIT_SHA' is required"},
       {"CI_JOB_NAME", std::nullopt, [](auto& c) { c.jobName(); }, "env 'CI_JOB_NAME' is required"},
-      {"CI_PIPELINE_ID", std::nullopt, [](auto& c) { c.buildId(); }, "env 'CI_PIPELINE_ID' is required"},
-      {"CI_PIPELINE_IID", std::nullopt, [](auto& c) { c.buildId(); }, "env 'CI_PIPELINE_IID' is required"},
-      {"CI_PROJECT_PATH", std::nullopt, [](auto& c) { c.orgId(); }, "env 'CI_PROJECT_PATH' is required"},
-      {"CI_PROJECT_PATH", std::nullopt, [](auto& c) { c.projectId(); }, "env 'CI_PROJECT_PATH' is required"},
+      {"CI_PIPELINE_ID", std::nullopt, [](auto& c) { c.buildId(); },
+       "env 'CI_PIPELINE_ID' is required"},
+      {"CI_PIPELINE_IID", std::nullopt, [](auto& c) { c.buildId(); },
+       "env 'CI_PIPELINE_IID' is required"},
+      {"CI_PROJECT_PATH", std::nullopt, [](auto& c) { c.orgId(); },
+       "env 'CI_PROJECT_PATH' is required"},
+      {"CI_PROJECT_PATH", std::nullopt, [](auto& c) { c.projectId(); },
+       "env 'CI_PROJECT_PATH' is required"},
   };
   for (const Case& c : cases) {
     Environment env = pipelineWith({{c.variable, c.value}});

@@ -24,9 +24,7 @@ auto absentOnError(F&& build) -> std::optional<decltype(build())> {
 
 // The parts of "GITHUB_REPOSITORY" are kept even when empty, so "acme/" has the project "",
 // which the value factory rejects.
-std::string firstPart(const std::string& path) {
-  return path.substr(0, path.find('/'));
-}
+std::string firstPart(const std::string& path) { return path.substr(0, path.find('/')); }
 
 std::string lastPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -43,7 +41,8 @@ std::optional<port::BuildId> GitHubActionEnvironmentContext::buildId() {
 
 std::optional<data::attributes::GitAttributes> GitHubActionEnvironmentContext::gitAttributes() {
   return absentOnError([&] {
-    return data::attributes::GitAttributes(Env::GITHUB_API_URL.read(*m_env), Env::GITHUB_SERVER_URL.read(*m_env),
+    return data::attributes::GitAttributes(Env::GITHUB_API_URL.read(*m_env),
+                                           Env::GITHUB_SERVER_URL.read(*m_env),
                                            port::Uri::of(kAvatarBaseUrl));
   });
 }
@@ -76,7 +75,8 @@ std::optional<port::CommitSHA> GitHubActionEnvironmentContext::sha() {
   return Env::GITHUB_SHA.read(*m_env);
 }
 
-std::optional<data::attributes::SourceAttributes> GitHubActionEnvironmentContext::sourceAttributes() {
+std::optional<data::attributes::SourceAttributes>
+GitHubActionEnvironmentContext::sourceAttributes() {
   return absentOnError([&] {
     // Joined as texts, with no slash added or removed, then parsed as a whole.
     const std::string url = Env::GITHUB_SERVER_URL.read(*m_env).toString() + "/" +

@@ -18,14 +18,17 @@ struct GitHubEnvironment {
   static inline const OptionalVariable<std::string> CI = textVariable<Presence::optional>("CI");
   static inline const RequiredVariable<std::string> OSTREVANE_GITHUB_JOB_NAME =
       textVariable<Presence::required>("OSTREVANE_GITHUB_JOB_NAME");
-  static inline const RequiredVariable<port::Uri> GITHUB_API_URL = uriVariable<Presence::required>("GITHUB_API_URL");
+  static inline const RequiredVariable<port::Uri> GITHUB_API_URL =
+      uriVariable<Presence::required>("GITHUB_API_URL");
   static inline const RequiredVariable<port::Uri> GITHUB_SERVER_URL =
       uriVariable<Presence::required>("GITHUB_SERVER_URL");
   // owner "/" repository
   static inline const RequiredVariable<std::string> GITHUB_REPOSITORY =
       textVariable<Presence::required>("GITHUB_REPOSITORY");
-  static inline const OptionalVariable<std::string> GITHUB_WORKFLOW = textVariable<Presence::optional>("GITHUB_WORKFLOW");
-  static inline const RequiredVariable<std::int64_t> GITHUB_RUN_ID = integerVariable<Presence::required>("GITHUB_RUN_ID");
+  static inline const OptionalVariable<std::string> GITHUB_WORKFLOW =
+      textVariable<Presence::optional>("GITHUB_WORKFLOW");
+  static inline const RequiredVariable<std::int64_t> GITHUB_RUN_ID =
+      integerVariable<Presence::required>("GITHUB_RUN_ID");
   static inline const RequiredVariable<std::int64_t> GITHUB_RUN_ATTEMPT =
       integerVariable<Presence::required>("GITHUB_RUN_ATTEMPT");
   static inline const RequiredVariable<port::CommitRef> GITHUB_REF =

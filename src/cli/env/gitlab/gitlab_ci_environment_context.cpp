@@ -35,7 +35,8 @@ std::optional<port::BuildId> GitLabCIEnvironmentContext::buildId() {
 
 std::optional<data::attributes::GitAttributes> GitLabCIEnvironmentContext::gitAttributes() {
   return absentOnError([&] {
-    return data::attributes::GitAttributes(Env::CI_API_V4_URL.read(*m_env), Env::CI_SERVER_URL.read(*m_env));
+    return data::attributes::GitAttributes(Env::CI_API_V4_URL.read(*m_env),
+                                           Env::CI_SERVER_URL.read(*m_env));
   });
 }
 
