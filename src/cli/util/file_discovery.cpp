@@ -239,4 +239,9 @@ std::string asLocalPathTo(const std::filesystem::path& file, const std::filesyst
   return asLocalPathTo(file, base, std::filesystem::current_path());
 }
 
+std::string normalisedAbsolutePathText(const std::filesystem::path& file,
+                                       const std::filesystem::path& workingDirectory) {
+  return absolutePathText(normalisePathText(file.string()), workingDirectory.string());
+}
+
 }  // namespace ostrevane::cli

@@ -38,4 +38,9 @@ std::string asLocalPathTo(const std::filesystem::path& file, const std::filesyst
 // As above, against the current working directory.
 std::string asLocalPathTo(const std::filesystem::path& file, const std::filesystem::path& base);
 
+// `file`'s path as asLocalPathTo compares it: normalised ("." dropped, ".." removing the name
+// before it), then made absolute against `workingDirectory`.
+std::string normalisedAbsolutePathText(const std::filesystem::path& file,
+                                       const std::filesystem::path& workingDirectory);
+
 }  // namespace ostrevane::cli
