@@ -1,0 +1,15 @@
+#include "cli/util/collect_response.hpp"
+
+#include "util/json_codec.hpp"
+
+namespace ostrevane::cli {
+
+std::string CollectResponse::toString() const {
+  return "CollectResponse(build=" + (build ? build->toString() : std::string("null")) + ")";
+}
+
+CollectResponse collectResponseBody(std::string_view body) {
+  return util::OstrevaneCliJson.asA<CollectResponse>(body);
+}
+
+}  // namespace ostrevane::cli
