@@ -44,8 +44,18 @@ std::optional<std::int32_t> toPort(std::string_view digits) {
   return static_cast<std::int32_t>(value);
 }
 
+// Failure messages repeat the text they reject; user information ("user:secret@") is shown as
+// "***@" so that a password given in a URI never reaches the terminal.
+std::string maskedAuthority(std::string_view authority) {
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) {
+    return std::string(authority);
+  }
+  return "***" + std::string(authority.substr(at));
+}
+
 void readAuthority(std::string_view authority, Uri::Components& components) {
-  const auto fail = [&] { throw InvalidArgument("Invalid authority: " + std::string(authority)); };
+  const auto fail = [&] { throw InvalidArgument("Invalid authority: " + maskedAuthority(authority)); };
   // The user information, when there is one, is everything before the first "@"; when the
   // rest is no host[:port], the whole authority is tried as host[:port] (a host may hold "@").
   std::optional<HostPort> hostPort;
@@ -100,7 +110,13 @@ Uri Uri::of(std::string_view text) {
     const std::string_view fragment = text.substr(pos + 1);
     // "." of the splitting expression matches no line terminator.
     if (text::holdsLineTerminator(fragment)) {
-      throw InvalidArgument("Invalid Uri: " + std::string(text));
+      std::string shown(text);
+      if (authority) {
+        const auto start = static_cast<std::size_t>(authority->data() - text.data());
+        shown = std::string(text.substr(0, start)) + maskedAuthority(*authority) +
+                std::string(text.substr(start + authority->size()));
+      }
+      throw InvalidArgument("Invalid Uri: " + shown);
     }
     components.fragment = std::string(fragment);
   }

@@ -87,6 +87,10 @@ TEST(Uri, RejectsTextThatDoesNotFit) {
       // Ports beyond 32 bits fail instead of falling back to the default port.
       {"https://h:2147483648/v1", "Invalid authority: h:2147483648"},
       {"https://h:99999999999999999999999/", "Invalid authority: h:99999999999999999999999"},
+      // User information never shows in a message: it may hold a password.
+      {"https://user:secret@h:99999999999/", "Invalid authority: ***@h:99999999999"},
+      {"https://a@b:secret@h:x/", "Invalid authority: ***@h:x"},
+      {"https://user:secret@h/#a\nb", "Invalid Uri: https://***@h/#a\nb"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
