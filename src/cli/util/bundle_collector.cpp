@@ -171,7 +171,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(
           data::attributes::FileCategory::attachment, event.id().toString()));
       files.push_back(
           BundleFile{id, location, attachment.name, bundlePath, attachment.contentType});
-      stageFile(workingDirectory / attachment.path, stagingDir / location.toString());
+      // Copy the file that passed the test: through a symbolic link, the unresolved path with
+      // ".." could name a file outside the attachments directory.
+      stageFile(absolute, stagingDir / location.toString());
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id().toString() +
             " as bundle location " + location.toString() + ": " + attachment.name + " as " +

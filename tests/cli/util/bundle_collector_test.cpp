@@ -168,6 +168,28 @@ TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachment
   EXPECT_EQ(linesOf(infra->out.str()), expected);
 }
 
+TEST_F(BundleCollectorTest, AnAttachmentIsCopiedFromThePathThatPassedTheInsideTest) {
+  // attachments/link points outside; "link/.." is the attachments directory by its text but
+  // the outside directory's parent for the file system.
+  attachmentsRoot.write(attachments.filename() / "secret.txt", "inside");
+  attachmentsRoot.write(fs::path("elsewhere") / "inner" / "keep.txt", "");
+  attachmentsRoot.write(fs::path("elsewhere") / "secret.txt", "outside");
+  fs::create_directory_symlink(attachmentsRoot.path() / "elsewhere" / "inner", attachments / "link");
+  makeRun({{"source.type", "CLI"}});
+  const std::vector<data::DataEventAttachment> attached = {
+      {"secret.txt", (attachments / "link" / ".." / "secret.txt").string(), "text/plain"}};
+  const DataEvent note =
+      data::builders::Note(newId(), 6, "title", "content").copy({.attachments = attached});
+
+  ASSERT_TRUE(collect({note}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.metadata->files.size(), 1u);
+  ASSERT_NE(bundle.member(bundle.metadata->files[0].location), nullptr);
+  EXPECT_EQ(*bundle.member(bundle.metadata->files[0].location), "inside");
+}
+
 TEST_F(BundleCollectorTest, TheContextsAttributesReplaceAnEventsOwnInPlaceAndFollowTheRest) {
   makeRun({{"git.baseApiUrl", "https://api.example"}, {"source.type", "CLI"}});
   const DataEvent note(data::DataEventType::note(), newId(), 7, data::DataEventStatus::successful,
