@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <ios>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -109,19 +110,22 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file) {
   };
   std::string line;
   std::streambuf* buffer = in.rdbuf();
-  for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' && buffer->sgetc() == '\n') {
-        buffer->sbumpc();
+  // The buffer is read directly, so a read error does not set the stream's state: the file
+  // buffer raises it instead, without the file's name.
+  try {
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+      if (c == '\n' || c == '\r') {
+        if (c == '\r' && buffer->sgetc() == '\n') {
+          buffer->sbumpc();
+        }
+        decode(line);
+        line.clear();
+      } else {
+        line.push_back(static_cast<char>(c));
       }
-      decode(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
     }
-  }
-  if (in.bad()) {
-    throw std::runtime_error("Cannot read event file " + file.string());
+  } catch (const std::ios_base::failure& error) {
+    throw std::runtime_error("Cannot read event file " + file.string() + ": " + error.what());
   }
   if (!line.empty()) {
     decode(line);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,13 +90,17 @@ TEST(ReadDataEventsTest, FirstBadLineFailsTheWholeFile) {
   }
 }
 
-TEST(ReadDataEventsTest, MissingFileNamesIt) {
+TEST(ReadDataEventsTest, UnreadableFileNamesIt) {
   TempDir dir;
-  try {
-    (void)readDataEvents(dir.path() / "absent.ndjson");
-    FAIL() << "no failure";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find("absent.ndjson"), std::string::npos);
+  // A file that cannot be opened, and one that opens but fails on reading (a directory).
+  std::filesystem::create_directory(dir.path() / "folder.ndjson");
+  for (const char* name : {"absent.ndjson", "folder.ndjson"}) {
+    try {
+      (void)readDataEvents(dir.path() / name);
+      ADD_FAILURE() << "no failure for " << name;
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+    }
   }
 }
 
