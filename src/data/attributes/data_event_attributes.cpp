@@ -3,8 +3,10 @@
 #include <utility>
 
 namespace ostrevane::data::attributes {
+namespace {
 
-AttributeMap attributes(std::initializer_list<AttributeInjection> injections) {
+template <class Injections>
+AttributeMap applyToEmpty(const Injections& injections) {
   AttributeMap map;
   for (const auto& injection : injections) {
     map = injection(std::move(map));
@@ -12,12 +14,14 @@ AttributeMap attributes(std::initializer_list<AttributeInjection> injections) {
   return map;
 }
 
+}  // namespace
+
+AttributeMap attributes(std::initializer_list<AttributeInjection> injections) {
+  return applyToEmpty(injections);
+}
+
 AttributeMap attributes(const std::vector<AttributeInjection>& injections) {
-  AttributeMap map;
-  for (const auto& injection : injections) {
-    map = injection(std::move(map));
-  }
-  return map;
+  return applyToEmpty(injections);
 }
 
 }  // namespace ostrevane::data::attributes
