@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,43 @@ constexpr OptionalLens<port::Uri> kUri{"n", kUriConversion};
 constexpr RequiredLens<AlertSeverity> kSeverity{"n", kEnumConversion<AlertSeverity>};
 
 std::vector<AttributeEntry> entries(const AttributeMap& map) { return {map.begin(), map.end()}; }
+
+// What an invalid failure says: its message, and its cause's kind and message.
+struct Invalid {
+  std::string message;
+  std::string causeKind;
+  std::string causeMessage;
+
+  friend bool operator==(const Invalid&, const Invalid&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const Invalid& invalid) {
+    return out << invalid.message << " / " << invalid.causeKind << ": " << invalid.causeMessage;
+  }
+};
+
+// The invalid failure that reading `map` through `lens` raises; it must target `map`.
+template <class Lens>
+Invalid invalidRead(const Lens& lens, const AttributeMap& map) {
+  try {
+    (void)lens.read(map);
+  } catch (const AttributeReadFailure& failure) {
+    EXPECT_EQ(failure.kind(), AttributeReadFailure::Kind::invalid);
+    EXPECT_EQ(failure.target(), map);
+    if (failure.cause() == nullptr) {
+      ADD_FAILURE() << "no cause";
+      return {failure.what(), "", ""};
+    }
+    try {
+      std::rethrow_exception(failure.cause());
+    } catch (const NamedError& cause) {
+      return {failure.what(), std::string(cause.kindName()), cause.what()};
+    }
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
+
+constexpr const char* kNumberFormat = "ostrevane.core.NumberFormat";
+constexpr const char* kInvalidArgument = "ostrevane.core.InvalidArgument";
 
 TEST(RawWriteTest, StoresByListLength) {
   EXPECT_EQ(entries(kRequired.write("a", {})), (std::vector<AttributeEntry>{{"n", "a"}}));
@@ -76,31 +114,11 @@ TEST(RawReadTest, PlainKeyWinsAndIndicesSortStably) {
 TEST(RawReadTest, MalformedIndexFailsEveryForm) {
   for (const AttributeMap& map :
        {AttributeMap{{"n[x]", "a"}}, AttributeMap{{"n", "ok"}, {"n[x]", "a"}}}) {
-    try {
-      (void)kOptional.read(map);
-      FAIL() << "no failure";
-    } catch (const AttributeReadFailure& failure) {
-      EXPECT_EQ(failure.kind(), AttributeReadFailure::Kind::invalid);
-      EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
-      try {
-        std::rethrow_exception(failure.cause());
-      } catch (const NumberFormat& cause) {
-        EXPECT_STREQ(cause.what(), "For input string: \"x\"");
-      }
-      EXPECT_EQ(failure.target(), map);
-    }
+    EXPECT_EQ(invalidRead(kOptional, map),
+              (Invalid{"attribute 'n' must be string", kNumberFormat, "For input string: \"x\""}));
   }
-  EXPECT_THROW((void)kList.read(AttributeMap{{"n[1][2]", "a"}}), AttributeReadFailure);
-  try {
-    (void)kList.read(AttributeMap{{"n[1][2]", "a"}});
-  } catch (const AttributeReadFailure& failure) {
-    EXPECT_STREQ(failure.what(), "attribute 'n' must be array");
-    try {
-      std::rethrow_exception(failure.cause());
-    } catch (const NumberFormat& cause) {
-      EXPECT_STREQ(cause.what(), "For input string: \"1[2\"");
-    }
-  }
+  EXPECT_EQ(invalidRead(kList, AttributeMap{{"n[1][2]", "a"}}),
+            (Invalid{"attribute 'n' must be array", kNumberFormat, "For input string: \"1[2\""}));
 }
 
 TEST(TypedReadTest, FormsWithoutValue) {
@@ -145,17 +163,10 @@ TEST(TypedReadTest, IntegerTexts) {
       EXPECT_EQ(kCount.read(map), c.value) << c.text;
       continue;
     }
-    try {
-      (void)kCount.read(map);
-      ADD_FAILURE() << "accepted " << c.text;
-    } catch (const AttributeReadFailure& failure) {
-      EXPECT_STREQ(failure.what(), "attribute 'n' must be integer");
-      try {
-        std::rethrow_exception(failure.cause());
-      } catch (const NumberFormat& cause) {
-        EXPECT_EQ(cause.what(), "For input string: \"" + std::string(c.text) + "\"");
-      }
-    }
+    EXPECT_EQ(invalidRead(kCount, map),
+              (Invalid{"attribute 'n' must be integer", kNumberFormat,
+                       "For input string: \"" + std::string(c.text) + "\""}))
+        << c.text;
   }
   EXPECT_EQ(*kCount.write(7, {}).find("n"), "7");
   EXPECT_EQ(*kCount.write(-250, {}).find("n"), "-250");
@@ -168,18 +179,9 @@ TEST(TypedReadTest, EveryIndexedValueIsConverted) {
 
 TEST(TypedReadTest, EnumerationNamesAreCaseSensitive) {
   EXPECT_EQ(kSeverity.read(AttributeMap{{"n", "warning"}}), AlertSeverity::warning);
-  try {
-    (void)kSeverity.read(AttributeMap{{"n", "Warning"}});
-    FAIL() << "no failure";
-  } catch (const AttributeReadFailure& failure) {
-    EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
-    try {
-      std::rethrow_exception(failure.cause());
-    } catch (const InvalidArgument& cause) {
-      EXPECT_STREQ(cause.what(),
-                   "No enum constant ostrevane.data.attributes.AlertSeverity.Warning");
-    }
-  }
+  EXPECT_EQ(invalidRead(kSeverity, AttributeMap{{"n", "Warning"}}),
+            (Invalid{"attribute 'n' must be string", kInvalidArgument,
+                     "No enum constant ostrevane.data.attributes.AlertSeverity.Warning"}));
   EXPECT_EQ(*kSeverity.write(AlertSeverity::caution, {}).find("n"), "caution");
 }
 
@@ -203,13 +205,10 @@ TEST(TypedReadTest, DecimalsKeepTheirScale) {
     EXPECT_EQ(*kNumber.write(value, {}).find("n"), c.written) << c.text;
   }
   for (const char* bad : {"", "abc", "1.2.3", "e5"}) {
-    try {
-      (void)kNumber.read(AttributeMap{{"n", bad}});
-      ADD_FAILURE() << "accepted " << bad;
-    } catch (const AttributeReadFailure& failure) {
-      EXPECT_STREQ(failure.what(), "attribute 'n' must be number");
-      EXPECT_NE(failure.cause(), nullptr);
-    }
+    // The decimal parser's own wording is not part of the format.
+    Invalid invalid = invalidRead(kNumber, AttributeMap{{"n", bad}});
+    EXPECT_EQ(invalid.message, "attribute 'n' must be number") << bad;
+    EXPECT_EQ(invalid.causeKind, kNumberFormat) << bad;
   }
 }
 
@@ -217,17 +216,9 @@ TEST(TypedReadTest, UrisReadBackFromTheirText) {
   auto uri = kUri.read(AttributeMap{{"n", "https://example.com:8443/a?b#c"}});
   ASSERT_TRUE(uri.has_value());
   EXPECT_EQ(*kUri.write(uri, {}).find("n"), "https://example.com:8443/a?b#c");
-  try {
-    (void)kUri.read(AttributeMap{{"n", "http://host:99999999999/"}});
-    FAIL() << "no failure";
-  } catch (const AttributeReadFailure& failure) {
-    EXPECT_STREQ(failure.what(), "attribute 'n' must be string");
-    try {
-      std::rethrow_exception(failure.cause());
-    } catch (const InvalidArgument& cause) {
-      EXPECT_STREQ(cause.what(), "Invalid authority: host:99999999999");
-    }
-  }
+  EXPECT_EQ(invalidRead(kUri, AttributeMap{{"n", "http://host:99999999999/"}}),
+            (Invalid{"attribute 'n' must be string", kInvalidArgument,
+                     "Invalid authority: host:99999999999"}));
 }
 
 }  // namespace
