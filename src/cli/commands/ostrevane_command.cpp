@@ -53,6 +53,8 @@ void OstrevaneCommand::parse(OstrevaneCommand& root, const std::vector<std::stri
 int OstrevaneCommand::main(OstrevaneCommand& root, const std::vector<std::string>& arguments) {
   try {
     parse(root, arguments);
+  } catch (const ExitRequest& exit) {
+    return exit.status();
   } catch (const parser::ParserError& error) {
     parser::printParserError(error, root.terminal());
     return dynamic_cast<const parser::HelpRequest*>(&error) != nullptr ? kExitSuccess : kExitUsageError;

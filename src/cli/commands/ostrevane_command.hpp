@@ -14,6 +14,18 @@ inline constexpr int kExitSuccess = 0;        // a completed run, a help request
 inline constexpr int kExitFailure = 1;        // an error no layer handles
 inline constexpr int kExitUsageError = 2;     // a usage error, a missing required subcommand
 
+// Ends the call at once with `status`, as `trace` ends with its child's status: no later
+// command runs and no runAfter hook is called; `main` returns the status. Deliberately not a
+// std::exception, so that no handler of errors takes it for one.
+class ExitRequest {
+ public:
+  explicit ExitRequest(int status) : m_status(status) {}
+  int status() const { return m_status; }
+
+ private:
+  int m_status;
+};
+
 // Base of every command of the main command tree. Declare options as members (they list
 // in declaration order) and add subcommands in the constructor:
 //
@@ -51,7 +63,8 @@ class OstrevaneCommand : public parser::Command {
 
   // Runs `parse`; a parser error is printed on the root's terminal and gives the status:
   // kExitSuccess for help, kExitUsageError for a usage error or a missing subcommand. A
-  // completed run gives kExitSuccess; every other error propagates unchanged.
+  // completed run gives kExitSuccess, an ExitRequest its status; every other error
+  // propagates unchanged.
   static int main(OstrevaneCommand& root, const std::vector<std::string>& arguments);
 };
 
