@@ -1,6 +1,7 @@
 #include "cli/commands/ostrevane_root_command.hpp"
 
 #include "adapter/temporary_path.hpp"
+#include "cli/commands/collect.hpp"
 #include "cli/commands/ostrevane_context.hpp"
 #include "cli/commands/version.hpp"
 #include "cli/parser/word_splitter.hpp"
@@ -94,8 +95,8 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
 std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock, adapter::HttpClient& handler,
                                                 port::OstrevaneRandoms& randoms, Terminal& terminal) {
   auto root = std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
-  // The order of the help listing. Each command is added with one line here:
-  //   root->addSubcommand(std::make_unique<Collect>());
+  // The order of the help listing. Each command is added with one line here.
+  root->addSubcommand(std::make_unique<Collect>());
   //   root->addSubcommand(std::make_unique<Submit>());
   //   root->addSubcommand(std::make_unique<Trace>());
   root->addSubcommand(std::make_unique<Version>());

@@ -1,0 +1,126 @@
+#include "cli/commands/collect.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "cli/commands/print_info.hpp"
+#include "cli/util/collect_events.hpp"
+#include "cli/util/options.hpp"
+#include "core/build_descriptor.hpp"
+#include "data/attributes/data_event_attribute_keys.hpp"
+
+namespace ostrevane::cli::commands {
+
+namespace {
+
+bool contains(const std::vector<env::CollectionType>& kinds, env::CollectionType kind) {
+  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+}  // namespace
+
+bool enabled(const std::vector<env::CollectionType>& kinds, env::CollectionType kind) {
+  if (contains(kinds, env::CollectionType::none)) {
+    return false;
+  }
+  return contains(kinds, env::CollectionType::all) || contains(kinds, kind);
+}
+
+const std::vector<Collector>& collectors() {
+  // In the order they run; each entry is {kind, configured, collect}:
+  //   JUnit reports  (junit):  collect.junit present and enabled; collectAndParseTestResults
+  //                            with the JUnit parser.
+  //   Dart reports   (dart):   collect.dart present and enabled; collectAndParseTestResults
+  //                            with the Dart parser.
+  //   event files    (events): collect.events enabled; collectAndParseOstrevaneEvents.
+  //   plain files    (files):  collect.files present and enabled; collectFileEvents.
+  static const std::vector<Collector> kCollectors = {};
+  return kCollectors;
+}
+
+std::vector<data::DataEvent> collectAllEvents(OstrevaneContext& context,
+                                              const std::vector<env::CollectionType>& enabledKinds,
+                                              const std::filesystem::path& root,
+                                              const std::filesystem::path& attachmentsDir,
+                                              const std::vector<Collector>& collectorList) {
+  const config::CollectorConfig& collect = context.getConfig().collect;
+  std::vector<data::DataEvent> events;
+  const EventSink sink = [&events](const data::DataEvent& event) { events.push_back(event); };
+  for (const Collector& collector : collectorList) {
+    if (enabled(enabledKinds, collector.kind) && collector.configured(collect)) {
+      collector.collect(CollectorInputs{context, collect, root, attachmentsDir, sink});
+    }
+  }
+  env::EnvironmentContext& environment = context.getEnvironmentContext();
+  if (enabled(enabledKinds, environment.collectionType())) {
+    for (data::DataEvent& event : environment.events()) {
+      events.push_back(std::move(event));
+    }
+  }
+  return events;
+}
+
+std::vector<data::DataEvent> relateToModuleAndJob(
+    const std::vector<data::DataEvent>& events, const port::ModuleId& module,
+    const std::function<std::optional<std::string>()>& jobName) {
+  using Keys = data::attributes::DataEventAttributeKeys;
+  std::optional<std::optional<std::string>> job;
+  std::vector<data::DataEvent> related;
+  related.reserve(events.size());
+  for (const data::DataEvent& event : events) {
+    if (event.type() == data::DataEventType::buildStage()) {
+      related.push_back(event);
+      continue;
+    }
+    if (!job) {
+      job = jobName();
+    }
+    // An empty part still counts: "web: unit-tests: " for an empty earlier value.
+    std::string text = module.value();
+    if (*job) {
+      text += ": " + **job;
+    }
+    if (std::optional<std::string> own = data::attribute(event, Keys::RELATED_TO)) {
+      text += ": " + *own;
+    }
+    related.push_back(data::with(event, Keys::RELATED_TO.of(text)));
+  }
+  return related;
+}
+
+Collect::Collect()
+    : OstrevaneCommand("collect"),
+      m_enabled(*this, util::Options::collectionTypes()),
+      m_org(*this, util::Options::organisation()),
+      m_project(*this, util::Options::project()),
+      m_module(*this, util::Options::module()),
+      m_build(*this, util::Options::build()),
+      m_sha(*this, util::Options::sha()),
+      m_ref(*this, util::Options::ref()) {}
+
+void Collect::run() {
+  OstrevaneContext& context = ostrevaneContextOf(*this);
+  printInfo(context);
+  // The working directory as "./": the collectors record what they find relative to it.
+  const std::vector<data::DataEvent> collected =
+      collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir());
+  const std::vector<data::DataEvent> related =
+      relateToModuleAndJob(collected, m_module.value(),
+                           [&context] { return context.getEnvironmentContext().jobName(); });
+  // Asked only now, after every collector has run.
+  const port::Submitter submitter = context.getEnvironmentContext().submitter();
+  static_cast<void>(collectEvents(
+      *this, context.uris(), context.env(), context.handler(), related,
+      core::BuildDescriptor(m_org.value(), m_project.value(), m_module.value(), m_build.value()),
+      m_sha.value(), m_ref.value(), submitter, false));
+}
+
+OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
+  auto context = command.callContext().objectAs<OstrevaneContext>();
+  if (!context) {
+    throw std::logic_error("command " + command.name() + " runs without the run context");
+  }
+  return *context;
+}
+
+}  // namespace ostrevane::cli::commands

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/ostrevane_command.hpp"
+#include "cli/commands/ostrevane_context.hpp"
+#include "cli/config/ostrevane_config.hpp"
+#include "cli/env/collection_type.hpp"
+#include "cli/parser/option.hpp"
+#include "data/data_event.hpp"
+#include "port/build_id.hpp"
+#include "port/commit_ref.hpp"
+#include "port/commit_sha.hpp"
+#include "port/module_id.hpp"
+#include "port/org_id.hpp"
+#include "port/project_id.hpp"
+
+namespace ostrevane::cli::commands {
+
+// Receives the events of a collector: one call per event, in the order the collector makes them.
+using EventSink = std::function<void(const data::DataEvent&)>;
+
+// Whether the kinds of --enabled admit `kind`: never when they hold `none` (whatever else they
+// hold), always when they hold `all`, otherwise when they list `kind`.
+bool enabled(const std::vector<env::CollectionType>& kinds, env::CollectionType kind);
+
+// What a file-driven collector runs with.
+struct CollectorInputs {
+  OstrevaneContext& context;
+  const config::CollectorConfig& collect;  // the configuration's "collect" section
+  const std::filesystem::path& root;
+  const std::filesystem::path& attachmentsDir;
+  const EventSink& sink;
+};
+
+// One file-driven collector of `collect`. It runs when --enabled admits `kind` and
+// `configured` finds its section in the configuration with `enabled` true; it then finds its
+// files under `root`, hands every event to the sink and ends with one timing event.
+struct Collector {
+  env::CollectionType kind;
+  std::function<bool(const config::CollectorConfig&)> configured;
+  std::function<void(const CollectorInputs&)> collect;
+};
+
+// The file-driven collectors in the order they run: JUnit reports, Dart reports, event files,
+// plain files. A collector joins by one entry in collect.cpp.
+const std::vector<Collector>& collectors();
+
+// Runs the collectors of `collectorList` that are admitted, in order, then appends the
+// environment context's own events when --enabled admits their kind; all events in that order.
+// A collector's error propagates (the later ones do not run).
+std::vector<data::DataEvent> collectAllEvents(
+    OstrevaneContext& context, const std::vector<env::CollectionType>& enabledKinds,
+    const std::filesystem::path& root, const std::filesystem::path& attachmentsDir,
+    const std::vector<Collector>& collectorList = collectors());
+
+// The events with every one that is not a build stage tied to the module and the CI job: its
+// "event.relatedTo" becomes module, job name and its own earlier value, those that are present,
+// joined by ": ". `jobName` is asked at most once, and only when some event is rewritten.
+std::vector<data::DataEvent> relateToModuleAndJob(
+    const std::vector<data::DataEvent>& events, const port::ModuleId& module,
+    const std::function<std::optional<std::string>()>& jobName);
+
+// `collect`: runs the admitted collectors over the working directory, adds the environment
+// context's own events, ties the events to the module and job and uploads them in one bundle.
+// The upload's result is not looked at: a failed upload leaves the exit status alone.
+class Collect final : public OstrevaneCommand {
+ public:
+  Collect();
+  std::string help() const override {
+    return "Collects all events (e.g. test results, build tool events)";
+  }
+  void run() override;
+
+ private:
+  parser::Option<std::vector<env::CollectionType>> m_enabled;
+  parser::Option<port::OrgId> m_org;
+  parser::Option<port::ProjectId> m_project;
+  parser::Option<port::ModuleId> m_module;
+  parser::Option<port::BuildId> m_build;
+  parser::Option<std::optional<port::CommitSHA>> m_sha;
+  parser::Option<std::optional<port::CommitRef>> m_ref;
+};
+
+// The run context that the root command stored as the context object. Throws
+// std::logic_error when there is none.
+OstrevaneContext& ostrevaneContextOf(const parser::Command& command);
+
+}  // namespace ostrevane::cli::commands

@@ -1,0 +1,206 @@
+#pragma once
+
+// The built program run as a CI step runs it, against a loopback server: an environment built
+// from empty (CI variables of GitHub Actions or GitLab CI, the API key, a private TMPDIR), its
+// own working directory, and the uploads that the server received opened as bundles.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/bundle/zip_inspection.hpp"
+#include "data/data_event.hpp"
+#include "support/loopback_server.hpp"
+#include "support/process_runner.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ostrevane::cli::testing {
+
+using ostrevane::testing::ArchiveEntry;
+using ostrevane::testing::LoopbackServer;
+using ostrevane::testing::NameValue;
+using ostrevane::testing::ProcessResult;
+using ostrevane::testing::RecordedRequest;
+using ostrevane::testing::ScriptedReply;
+using ostrevane::testing::TempDir;
+
+inline constexpr const char* kApiKey = "k3y-s3cr3t";
+inline constexpr const char* kSha = "0123456789abcdef0123456789abcdef01234567";
+
+inline std::map<std::string, std::string> gitHubVariables() {
+  return {{"CI", "true"},
+          {"GITHUB_WORKFLOW", ".github/workflows/build.yml"},
+          {"GITHUB_REPOSITORY", "acme/widgets"},
+          {"GITHUB_RUN_ID", "4711"},
+          {"GITHUB_RUN_ATTEMPT", "2"},
+          {"GITHUB_REF", "refs/heads/main"},
+          {"GITHUB_SHA", kSha},
+          {"GITHUB_TRIGGERING_ACTOR", "octocat"},
+          {"GITHUB_API_URL", "https://api.github.com"},
+          {"GITHUB_SERVER_URL", "https://github.com"},
+          {"OSTREVANE_GITHUB_JOB_NAME", "unit-tests"}};
+}
+
+inline std::map<std::string, std::string> gitLabVariables() {
+  return {{"GITLAB_CI", "true"},
+          {"GITLAB_USER_LOGIN", "alice"},
+          {"CI_API_V4_URL", "https://gitlab.example/api/v4"},
+          {"CI_SERVER_URL", "https://gitlab.example"},
+          {"CI_PROJECT_PATH", "group/sub/app"},
+          {"CI_PIPELINE_ID", "00123"},
+          {"CI_PIPELINE_IID", "7"},
+          {"CI_JOB_NAME", "lint"},
+          {"CI_JOB_URL", "https://gitlab.example/group/sub/app/-/jobs/99"},
+          {"CI_COMMIT_SHA", kSha},
+          {"CI_COMMIT_BRANCH", "main"}};
+}
+
+// One upload as the server received it, its bundle opened.
+struct Upload {
+  RecordedRequest request;
+  std::vector<ArchiveEntry> members;
+  std::vector<data::DataEvent> events;
+  // The events member's bytes as sent.
+  std::string eventsText;
+};
+
+class CommandRunFixture : public ::testing::Test {
+ protected:
+  CommandRunFixture() {
+    std::filesystem::create_directories(work());
+    std::filesystem::create_directories(tmp());
+  }
+
+  std::filesystem::path work() const { return m_dir.path() / "work"; }
+  std::filesystem::path tmp() const { return m_dir.path() / "tmp"; }
+
+  // The variables of every run besides the CI ones: PATH (trace looks its program up there),
+  // the private TMPDIR and the API key.
+  std::map<std::string, std::string> baseVariables() const {
+    return {{"PATH", "/usr/bin:/bin"}, {"TMPDIR", tmp().string()}, {"OSTREVANE_API_KEY", kApiKey}};
+  }
+
+  // Runs the program with `variables` added to the base ones (an empty value removes one).
+  // "--base-url" naming the loopback server goes first unless `baseUrl` is given.
+  ProcessResult run(const std::vector<std::string>& words,
+                    const std::map<std::string, std::string>& variables,
+                    std::optional<std::string> baseUrl = std::nullopt) {
+    std::map<std::string, std::string> environment = baseVariables();
+    for (const auto& [name, value] : variables) {
+      if (value.empty()) {
+        environment.erase(name);
+      } else {
+        environment[name] = value;
+      }
+    }
+    std::vector<std::string> arguments{OSTREVANE_BINARY,
+                                       "--base-url=" + baseUrl.value_or(server.baseUrl())};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    return ostrevane::testing::runProcess(
+        {.arguments = arguments, .environment = environment, .workingDirectory = work()});
+  }
+
+  // Every upload the server received, in order, with its bundle opened.
+  std::vector<Upload> uploads() {
+    std::vector<Upload> all;
+    for (const RecordedRequest& request : server.requests()) {
+      Upload upload{request, {}, {}, {}};
+      if (request.parts.size() == 1) {
+        const std::filesystem::path zip = m_dir.write(
+            "uploads/" + std::to_string(all.size()) + ".zip", request.parts.front().content);
+        upload.members = ostrevane::testing::readArchive(zip);
+        if (upload.members.size() >= 2) {
+          upload.eventsText = upload.members[1].content;
+          upload.events = data::readDataEvents(
+              m_dir.write("uploads/" + std::to_string(all.size()) + ".ndjson", upload.eventsText));
+        }
+      }
+      all.push_back(std::move(upload));
+    }
+    return all;
+  }
+
+  // The names of whatever the run left in the private TMPDIR.
+  std::vector<std::string> temporaryLeftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // The files under "./build" of the working directory.
+  std::vector<std::filesystem::path> buildCopies() const {
+    std::vector<std::filesystem::path> copies;
+    if (std::filesystem::exists(work() / "build")) {
+      for (const auto& entry : std::filesystem::directory_iterator(work() / "build")) {
+        copies.push_back(entry.path());
+      }
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+  }
+
+  // A port on 127.0.0.1 where nothing listens (a server's, after it stopped).
+  static std::string refusedBaseUrl() {
+    auto closed = std::make_unique<LoopbackServer>();
+    const std::string url = closed->baseUrl();
+    closed.reset();
+    return url;
+  }
+
+  LoopbackServer server;
+
+ private:
+  TempDir m_dir;
+};
+
+// The bundle's shape: ".meta" first naming the events member, the events member's lines each
+// ending with CR LF, and the environment's attribute groups on every event.
+inline void expectBundle(const Upload& upload,
+                         const std::vector<NameValue>& environmentAttributes) {
+  ASSERT_GE(upload.members.size(), 2U);
+  EXPECT_EQ(upload.members[0].name, ".meta");
+  EXPECT_NE(upload.members[0].content.find("\"" + upload.members[1].name + "\""), std::string::npos)
+      << upload.members[0].content;
+  const std::string& text = upload.eventsText;
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < text.size(); ++lines) {
+    const std::size_t end = text.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF: " << text.substr(at);
+    EXPECT_EQ(text.substr(at, end - at).find('\n'), std::string::npos);
+    at = end + 2;
+  }
+  EXPECT_EQ(lines, upload.events.size());
+  for (const data::DataEvent& event : upload.events) {
+    for (const auto& [key, value] : environmentAttributes) {
+      const std::string* found = event.attributes().find(key);
+      ASSERT_NE(found, nullptr) << key;
+      EXPECT_EQ(*found, value) << key;
+    }
+  }
+}
+
+inline const std::vector<NameValue>& gitHubAttributes() {
+  static const std::vector<NameValue> kAttributes{
+      {"git.baseApiUrl", "https://api.github.com"},
+      {"git.basePublicUrl", "https://github.com"},
+      {"git.baseAvatarUrl", "https://avatars.githubusercontent.com/"},
+      {"source.type", "GitHubAction"},
+      {"source.url", "https://github.com/acme/widgets/actions/runs/4711"}};
+  return kAttributes;
+}
+
+inline const std::vector<NameValue>& gitLabAttributes() {
+  static const std::vector<NameValue> kAttributes{
+      {"git.baseApiUrl", "https://gitlab.example/api/v4"},
+      {"git.basePublicUrl", "https://gitlab.example"},
+      {"source.type", "GitLabCI"},
+      {"source.url", "https://gitlab.example/group/sub/app/-/jobs/99"}};
+  return kAttributes;
+}
+
+}  // namespace ostrevane::cli::testing
