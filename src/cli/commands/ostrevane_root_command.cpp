@@ -3,6 +3,7 @@
 #include "adapter/temporary_path.hpp"
 #include "cli/commands/collect.hpp"
 #include "cli/commands/ostrevane_context.hpp"
+#include "cli/commands/trace.hpp"
 #include "cli/commands/version.hpp"
 #include "cli/parser/word_splitter.hpp"
 #include "cli/util/options.hpp"
@@ -98,7 +99,7 @@ std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clo
   // The order of the help listing. Each command is added with one line here.
   root->addSubcommand(std::make_unique<Collect>());
   //   root->addSubcommand(std::make_unique<Submit>());
-  //   root->addSubcommand(std::make_unique<Trace>());
+  root->addSubcommand(std::make_unique<Trace>());
   root->addSubcommand(std::make_unique<Version>());
   return root;
 }

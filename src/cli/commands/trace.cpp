@@ -1,0 +1,107 @@
+#include "cli/commands/trace.hpp"
+
+#include <exception>
+#include <vector>
+
+#include "adapter/child_process.hpp"
+#include "cli/commands/collect.hpp"
+#include "cli/commands/ostrevane_context.hpp"
+#include "cli/commands/ostrevane_root_command.hpp"
+#include "cli/commands/print_info.hpp"
+#include "cli/util/collect_events.hpp"
+#include "cli/util/options.hpp"
+#include "core/build_descriptor.hpp"
+#include "data/builders/build_stage.hpp"
+#include "port/ostrevane_randoms.hpp"
+
+namespace ostrevane::cli::commands {
+
+namespace {
+
+// The run ends inside `trace`, so the root command's runAfter never removes the attachments
+// directory: this does, on every way out of run().
+class AttachmentsRemoval {
+ public:
+  explicit AttachmentsRemoval(const std::filesystem::path& directory) : m_directory(directory) {}
+  AttachmentsRemoval(const AttachmentsRemoval&) = delete;
+  AttachmentsRemoval& operator=(const AttachmentsRemoval&) = delete;
+  ~AttachmentsRemoval() { deleteTreeQuietly(m_directory); }
+
+ private:
+  std::filesystem::path m_directory;
+};
+
+}  // namespace
+
+Trace::Trace()
+    : OstrevaneCommand("trace"),
+      m_org(*this, util::Options::organisation()),
+      m_project(*this, util::Options::project()),
+      m_module(*this, util::Options::module()),
+      m_build(*this, util::Options::build()),
+      m_sha(*this, util::Options::sha()),
+      m_ref(*this, util::Options::ref()),
+      m_name(*this, parser::textOption("--name").help("Name of the command").required()),
+      // At least one word: without a program there is nothing to trace, and finding that out
+      // only after the "running" stage was uploaded would leave that stage running for ever.
+      m_arguments(
+          *this, "ARGUMENTS",
+          "Any command to execute and capture metrics about. Use -- to separate collect part from "
+          "executed command.",
+          1) {}
+
+void Trace::run() {
+  OstrevaneContext& context = ostrevaneContextOf(*this);
+  printInfo(context);
+  AttachmentsRemoval removal(context.getAttachmentsDir());
+  Clock& clock = context.getClock();
+
+  const std::int64_t t1 = clock.millis();
+  std::string parent = m_module.value().value();
+  if (std::optional<std::string> job = context.getEnvironmentContext().jobName()) {
+    parent += ": " + *job;
+  }
+
+  const auto upload = [&](const data::DataEvent& stage) {
+    const port::Submitter submitter = util::Options::submitter(context);
+    try {
+      static_cast<void>(collectEvents(*this, context.uris(), context.env(), context.handler(),
+                                      {stage},
+                                      core::BuildDescriptor(m_org.value(), m_project.value(),
+                                                            m_module.value(), m_build.value()),
+                                      m_sha.value(), m_ref.value(), submitter, true));
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& error) {
+      // Telemetry must not decide whether the traced command runs, nor its status.
+      context.getTerminal().printlnError(error.what());
+    }
+  };
+  const auto stage = [&](std::int64_t timestamp, data::DataEventStatus status,
+                         std::int64_t startedAt, std::optional<std::int64_t> completedAt) {
+    return data::builders::BuildStage(
+        port::random(data::DataEventId::factory(), context.getRandoms()), timestamp, status,
+        m_name.value(), data::attributes::BuildStageCategory::command, startedAt, completedAt,
+        parent);
+  };
+
+  upload(stage(t1, data::DataEventStatus::running, t1, std::nullopt));
+
+  const std::int64_t t2 = clock.millis();
+  int status = 0;
+  try {
+    // What this process printed (the banner) comes before whatever the child writes.
+    adapter::flushStandardStreams();
+    status = adapter::ChildProcess::start(m_arguments.value()).wait();
+  } catch (const adapter::ChildStartError&) {
+    // The stage that was reported running ends as failed; the error then ends the call.
+    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()));
+    throw;
+  }
+  const std::int64_t t3 = clock.millis();
+  upload(stage(t2, status == 0 ? data::DataEventStatus::successful : data::DataEventStatus::failed,
+               t2, t3));
+  throw ExitRequest(status);
+}
+
+}  // namespace ostrevane::cli::commands

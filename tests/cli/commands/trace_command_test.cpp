@@ -1,0 +1,194 @@
+// `trace` run as a CI step around real child programs: the two build stages it uploads, the
+// exit status it ends with, the streams it leaves to the child, and what it leaves behind.
+
+#include "cli/commands/collect_fixture.hpp"
+#include "data/attributes/data_event_attribute_keys.hpp"
+
+namespace ostrevane::cli::testing {
+namespace {
+
+using Keys = data::attributes::DataEventAttributeKeys;
+
+class TraceCommandTest : public CommandRunFixture {
+ protected:
+  // The one event of each upload.
+  std::vector<data::DataEvent> stages() {
+    std::vector<data::DataEvent> events;
+    for (const Upload& upload : uploads()) {
+      EXPECT_EQ(upload.events.size(), 1U);
+      events.insert(events.end(), upload.events.begin(), upload.events.end());
+    }
+    return events;
+  }
+};
+
+std::string attributeOr(const data::DataEvent& event, std::string_view key,
+                        std::string fallback = "(none)") {
+  const std::string* value = event.attributes().find(key);
+  return value != nullptr ? *value : fallback;
+}
+
+TEST_F(TraceCommandTest, EndsWithTheChildsStatusAfterUploadingBothStages) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string completed;
+  };
+  for (const Case& c : std::vector<Case>{{"exit 0", 0, "successful"},
+                                         {"exit 3", 3, "failed"},
+                                         {"kill -TERM $$", 128 + 15, "failed"}}) {
+    SCOPED_TRACE(c.script);
+    const std::size_t before = server.requests().size();
+    ProcessResult result =
+        run({"trace", "--name", "unit tests", "--", "sh", "-c", c.script}, gitHubVariables());
+    EXPECT_EQ(result.exitStatus, c.status) << result.err;
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
+    EXPECT_EQ(result.err, "");
+
+    std::vector<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 2);
+    for (std::size_t i = before; i < sent.size(); ++i) {
+      EXPECT_EQ(sent[i].request.path, "/v1/collect/bundle");
+      EXPECT_EQ(sent[i].request.queryParameters.at(0), (NameValue{"submitter", "octocat"}));
+      EXPECT_EQ(sent[i].request.header("Ostrevane-Api-Key"), std::optional<std::string>(kApiKey));
+      expectBundle(sent[i], gitHubAttributes());
+    }
+    ASSERT_EQ(sent[before].events.size(), 1U);
+    ASSERT_EQ(sent[before + 1].events.size(), 1U);
+    const data::DataEvent& running = sent[before].events[0];
+    const data::DataEvent& completed = sent[before + 1].events[0];
+
+    EXPECT_EQ(running.type(), data::DataEventType::buildStage());
+    EXPECT_EQ(running.status(), data::DataEventStatus::running);
+    EXPECT_EQ(attributeOr(running, "buildStage.name"), "unit tests");
+    EXPECT_EQ(attributeOr(running, "buildStage.category"), "command");
+    EXPECT_EQ(attributeOr(running, "event.relatedTo"), "build: unit-tests");
+    EXPECT_EQ(attributeOr(running, "buildStage.completedAt"), "(none)");
+    EXPECT_EQ(attributeOr(running, "event.duration"), "0");
+    EXPECT_EQ(std::to_string(running.timestamp()), attributeOr(running, "buildStage.startedAt"));
+
+    EXPECT_EQ(std::string(data::nameOf(completed.status())), c.completed);
+    EXPECT_NE(completed.id(), running.id());
+    EXPECT_EQ(attributeOr(completed, "buildStage.name"), "unit tests");
+    EXPECT_EQ(attributeOr(completed, "event.relatedTo"), "build: unit-tests");
+    const std::int64_t startedAt = data::attribute(completed, Keys::BUILD_STAGE_STARTED_AT);
+    const std::int64_t completedAt = *data::attribute(completed, Keys::BUILD_STAGE_COMPLETED_AT);
+    EXPECT_EQ(completed.timestamp(), startedAt);
+    EXPECT_GE(startedAt, running.timestamp());
+    EXPECT_GE(completedAt, startedAt);
+    EXPECT_EQ(data::attribute(completed, Keys::DURATION), completedAt - startedAt);
+
+    // The attachments directory is removed although the call ended inside trace.
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  // Every upload kept its copy under ./build.
+  EXPECT_EQ(buildCopies().size(), 6U);
+}
+
+TEST_F(TraceCommandTest, TheChildKeepsItsOwnStreamsAndArguments) {
+  // The words after "--" reach the program unchanged, options of its own included.
+  ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c",
+                              "echo out \"$1\"; echo err \"$2\" >&2", "sh", "-k", "a  b"},
+                             gitLabVariables());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  // The banner comes first, before anything the child writes.
+  EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitLab CI\nout -k\n");
+  EXPECT_EQ(result.err, "err a  b\n");
+  std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 2U);
+  for (const Upload& upload : sent) {
+    expectBundle(upload, gitLabAttributes());
+    ASSERT_EQ(upload.events.size(), 1U);
+    EXPECT_EQ(attributeOr(upload.events[0], "event.relatedTo"), "Build Pipeline: lint");
+  }
+}
+
+TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
+  struct Case {
+    std::string name;
+    std::optional<ScriptedReply> reply;
+    std::string err;
+  };
+  // A refused port and a 404 are failure results, which trace keeps quiet about; a 200 reply
+  // that is no JSON raises an error, which is reported on standard error.
+  for (const Case& c : std::vector<Case>{
+           {"refused port", std::nullopt, ""},
+           {"404", ScriptedReply{.status = 404, .body = ""}, ""},
+           {"200 without JSON", ScriptedReply{.status = 200, .body = "<html>"}, "x"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.reply) {
+      server.setDefaultReply(*c.reply);
+    }
+    const std::string base = c.reply ? server.baseUrl() : refusedBaseUrl();
+    const std::filesystem::path marker =
+        work() / ("ran-" + std::to_string(server.requests().size()));
+    ProcessResult result =
+        run({"trace", "--name", "t", "--", "sh", "-c", "touch \"$0\"; exit 4", marker.string()},
+            gitHubVariables(), base);
+    EXPECT_EQ(result.exitStatus, 4) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(marker));
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
+    if (c.err.empty()) {
+      EXPECT_EQ(result.err, "");
+    } else {
+      // One line per upload.
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    }
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TraceCommandTest, AProgramThatCannotStartEndsAsAFailedStageAndStatusOne) {
+  ProcessResult result =
+      run({"trace", "--name", "t", "--", "no-such-program-here", "x"}, gitHubVariables());
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("no-such-program-here"), std::string::npos) << result.err;
+  const std::vector<data::DataEvent> sent = stages();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].status(), data::DataEventStatus::running);
+  EXPECT_EQ(sent[1].status(), data::DataEventStatus::failed);
+  EXPECT_TRUE(data::attribute(sent[1], Keys::BUILD_STAGE_COMPLETED_AT).has_value());
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
+TEST_F(TraceCommandTest, UsageErrorsStartAndUploadNothing) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"trace", "--name", "t"},                   // no command words
+           {"trace", "--name", "t", "--"},             // still none
+           {"trace", "--", "true"},                    // no --name
+           {"trace", "--name", "t", "make", "-k"}}) {  // -k without "--" is an option of trace
+    ProcessResult result = run(words, gitHubVariables());
+    EXPECT_EQ(result.exitStatus, 2) << words.back();
+    EXPECT_NE(result.err.find("Usage: ostrevane trace"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {
+  std::map<std::string, std::string> noJobName = gitHubVariables();
+  noJobName["OSTREVANE_GITHUB_JOB_NAME"] = "";  // removed
+  const std::filesystem::path marker = work() / "ran";
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::vector<std::string> identity;
+    std::string err;
+  };
+  for (const Case& c :
+       std::vector<Case>{{noJobName, {}, "env 'OSTREVANE_GITHUB_JOB_NAME' is required\n"},
+                         {{},
+                          {"--org", "o", "--project", "p", "--module", "m", "--build", "b"},
+                          "Could not detect CLI context\n"}}) {
+    std::vector<std::string> words{"trace", "--name", "t"};
+    words.insert(words.end(), c.identity.begin(), c.identity.end());
+    words.insert(words.end(), {"--", "touch", marker.string()});
+    ProcessResult result = run(words, c.variables);
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace ostrevane::cli::testing
