@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Times `ostrevane trace --name t -- true` (two uploads around a child) against two plain
+# `curl -F` uploads of a bundle of the same size to the same loopback server, in one hyperfine
+# run, and prints the ratio of the two means. Usage: bench/trace_bench.sh [path/to/ostrevane]
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+binary="${1:-$root/build/ostrevane}"
+[ -x "$binary" ] || { echo "trace_bench: build first (no $binary)" >&2; exit 1; }
+python="$(command -v /usr/bin/python3 || command -v python3)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/trace-bench.XXXXXX")"
+server_pid=""
+cleanup() {
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A loopback service that reads every POST body and answers 200 with a build address. It
+# writes the port it got from the system into a file once it listens. Nagle's algorithm is off,
+# as in production servers: otherwise the reply's body waits for the ACK of its headers, which
+# a reused connection (trace's second upload) delays by 40 ms.
+cat > "$work/server.py" <<'PY'
+import http.server, sys
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
+    def do_POST(self):
+        self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        body = b'{"build":"https://app.example/builds/1"}'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+with open(sys.argv[1], "w") as f:
+    f.write(str(server.server_address[1]))
+server.serve_forever()
+PY
+"$python" "$work/server.py" "$work/port" &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+[ -s "$work/port" ] || { echo "trace_bench: the server did not start" >&2; exit 1; }
+url="http://127.0.0.1:$(cat "$work/port")"
+
+mkdir -p "$work/run" "$work/tmp"
+cat > "$work/env" <<ENV
+export PATH=/usr/bin:/bin TMPDIR=$work/tmp OSTREVANE_API_KEY=bench-key
+export CI=true GITHUB_WORKFLOW=.github/workflows/build.yml GITHUB_REPOSITORY=acme/widgets
+export GITHUB_RUN_ID=4711 GITHUB_RUN_ATTEMPT=1 GITHUB_REF=refs/heads/main GITHUB_TRIGGERING_ACTOR=bench
+export GITHUB_SHA=0123456789abcdef0123456789abcdef01234567 OSTREVANE_GITHUB_JOB_NAME=bench
+export GITHUB_API_URL=https://api.github.com GITHUB_SERVER_URL=https://github.com
+ENV
+
+trace="cd $work/run && . $work/env && exec $binary --base-url=$url trace --name t -- true >/dev/null"
+
+# One trace run leaves its two bundles under ./build; the larger (the completed stage) is the
+# bundle that curl sends twice.
+sh -c "$trace"
+bundle="$(ls -S "$work"/run/build/*.zip | head -n 1)"
+cp "$bundle" "$work/bundle.zip"
+echo "trace_bench: bundle of $(wc -c < "$work/bundle.zip") bytes, server at $url"
+
+curls="curl -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle && \
+curl -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle"
+
+hyperfine --warmup 5 --runs "${RUNS:-50}" --export-json "$work/result.json" \
+  -n "ostrevane trace --name t -- true" "$trace" \
+  -n "two curl -F uploads" "$curls"
+
+"$python" - "$work/result.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+trace, curls = results[0]["mean"], results[1]["mean"]
+print(f"trace_bench: trace {trace * 1000:.2f} ms, two curl uploads {curls * 1000:.2f} ms, "
+      f"ratio {trace / curls:.2f} (target at most 1.5)")
+PY
