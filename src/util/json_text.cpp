@@ -2,12 +2,11 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <variant>
 
 #include "text/utf8.hpp"
+#include "util/double_text.hpp"
 
 namespace ostrevane::util {
 
@@ -41,7 +40,7 @@ class TextWriter {
     auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), i);
     m_out.append(buffer.data(), result.ptr);
   }
-  void writeKind(double d, int) { m_out += formatJsonDouble(d); }
+  void writeKind(double d, int) { m_out += doubleText(d); }
   void writeKind(const std::string& s, int) { appendJsonString(m_out, s); }
 
   void writeKind(const JsonArray& array, int level) {
@@ -167,64 +166,6 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
   }
   out += '"';
-}
-
-std::string formatJsonDouble(double value) {
-  if (std::isnan(value)) {
-    return "NaN";
-  }
-  if (std::isinf(value)) {
-    return value > 0 ? "Infinity" : "-Infinity";
-  }
-  if (value == 0) {
-    return std::signbit(value) ? "-0.0" : "0.0";
-  }
-  // The shortest round-trip digits in scientific form, "d.ddde+XX", laid out again.
-  std::array<char, 40> buffer{};
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                              std::chars_format::scientific);
-  std::string_view sci(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  std::string out;
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  const std::size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') {
-      digits += c;
-    }
-  }
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
-  }
-  const int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  if (exponent >= -3 && exponent < 7) {
-    if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else {
-      const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= integerDigits) {
-        out += digits;
-        out.append(integerDigits - digits.size(), '0');
-        out += ".0";
-      } else {
-        out += digits.substr(0, integerDigits);
-        out += '.';
-        out += digits.substr(integerDigits);
-      }
-    }
-  } else {
-    out += digits[0];
-    out += '.';
-    out += digits.size() > 1 ? digits.substr(1) : "0";
-    out += 'E';
-    out += std::to_string(exponent);
-  }
-  return out;
 }
 
 }  // namespace ostrevane::util

@@ -22,9 +22,4 @@ std::string toPrettyJson(const JsonValue& tree);
 // is. Malformed UTF-8 is written as U+FFFD, so the output is always well-formed.
 void appendJsonString(std::string& out, std::string_view text);
 
-// A double in the shortest form that reads back as the same number, laid out as Java's
-// Double.toString does, which is what the generic values show: 1.0, 0.001, 1.0E7, 1.5E-4,
-// -0.0. Non-finite values give NaN, Infinity and -Infinity.
-std::string formatJsonDouble(double value);
-
 }  // namespace ostrevane::util

@@ -1,5 +1,6 @@
 #include "util/json_value.hpp"
 
+#include "util/double_text.hpp"
 #include "util/json_text.hpp"
 
 namespace ostrevane::util {
@@ -46,7 +47,7 @@ void appendDisplayText(std::string& out, const JsonValue& value) {
     void operator()(std::nullptr_t) const { out += "null"; }
     void operator()(bool b) const { out += b ? "true" : "false"; }
     void operator()(std::int64_t i) const { out += std::to_string(i); }
-    void operator()(double d) const { out += formatJsonDouble(d); }
+    void operator()(double d) const { out += doubleText(d); }
     void operator()(const std::string& s) const { out += s; }
     void operator()(const JsonArray& a) const {
       out += '[';

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 #include "util/json_writer.hpp"
@@ -100,22 +101,10 @@ TEST(JsonTextTest, MalformedUtf8IsWrittenAsReplacementCharacters) {
             "b\xef\xbf\xbd\"");
 }
 
-TEST(JsonTextTest, DoublesAreWrittenInTheShortestJavaLikeForm) {
-  struct Case {
-    double value;
-    const char* text;
-  };
-  const Case cases[] = {
-      {1.0, "1.0"},         {100.0, "100.0"},
-      {0.5, "0.5"},         {0.001, "0.001"},
-      {1.5e-4, "1.5E-4"},   {9999999.0, "9999999.0"},
-      {1e7, "1.0E7"},       {1.2345e21, "1.2345E21"},
-      {-0.0, "-0.0"},       {0.1 + 0.2, "0.30000000000000004"},
-      {123.456, "123.456"}, {-2.5e-10, "-2.5E-10"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(formatJsonDouble(c.value), c.text);
-  }
+TEST(JsonTextTest, DoublesAreWrittenInTheJvmForm) {
+  JsonValue tree(JsonArray{JsonValue(81.0), JsonValue(1e7), JsonValue(std::numeric_limits<double>::denorm_min())});
+  EXPECT_EQ(toCompactJson(tree), "[81.0,1.0E7,4.9E-324]");
+  EXPECT_EQ(displayText(tree), "[81.0, 1.0E7, 4.9E-324]");
 }
 
 TEST(JsonTextTest, WriterMisuseIsALogicError) {

@@ -4,8 +4,8 @@
 
 #include "../run_context_fixture.hpp"
 #include "cli/commands/collection_context.hpp"
-#include "cli/util/double_text.hpp"
 #include "cli/util/options.hpp"
+#include "util/double_text.hpp"
 
 namespace ostrevane::cli::commands {
 namespace {
@@ -30,7 +30,7 @@ struct Leaf final : OstrevaneCommand {
   parser::Option<std::optional<std::string>> label{*this, parser::textOption("--label").optional()};
   parser::Option<double> value{*this, parser::valueOption<double>(
                                           "--value", [](const std::string& text) { return std::stod(text); },
-                                          util::doubleText)
+                                          ostrevane::util::doubleText)
                                           .metavar("float")
                                           .defaultValue(1e7)};
   Tree* m_tree;

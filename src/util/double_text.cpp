@@ -1,31 +1,34 @@
-#include "cli/util/double_text.hpp"
+#include "util/double_text.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
-namespace ostrevane::cli::util {
+namespace ostrevane::util {
 
-ShortestDecimal shortestDecimal(double value) {
-  ShortestDecimal result;
-  result.negative = std::signbit(value);
-  double magnitude = std::fabs(value);
-  if (magnitude == 0.0) {
-    result.digits = "0";
-    return result;
-  }
-  // to_chars without a precision gives the shortest text that reads back exactly, with
-  // round-to-nearest-even among equally short candidates.
+namespace {
+
+// The digits and decimal exponent of the text of a finite, non-zero magnitude: the value
+// is d1.d2d3... * 10^exponent, trailing zeros removed (at least one digit stays).
+struct ShortestDecimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+ShortestDecimal shortestDecimal(double magnitude) {
+  // to_chars without a precision gives the shortest text that reads back exactly, the one
+  // nearest to the value among equally short candidates.
   char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   if (end - buffer < 3 || buffer[1] != '.') {
-    // One digit is the shortest, but the text always shows two ("d.d"): take the two-digit
-    // decimal nearest to the value when it too reads back exactly (4.9E-324, not 5.0E-324).
+    // One digit is the shortest, but the JVM picks among two-digit decimals then: the one
+    // nearest to the value, when it too reads back exactly (4.9E-324, not 5.0E-324).
     char two[64];
-    auto [twoEnd, twoError] = std::to_chars(two, two + sizeof two, magnitude, std::chars_format::scientific, 1);
+    auto [twoEnd, twoError] =
+        std::to_chars(two, two + sizeof two, magnitude, std::chars_format::scientific, 1);
     double back = 0;
     std::from_chars(two, twoEnd, back);
     if (back == magnitude) {
@@ -34,7 +37,8 @@ ShortestDecimal shortestDecimal(double value) {
     }
   }
   std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  std::size_t e = text.find('e');
+  const std::size_t e = text.find('e');
+  ShortestDecimal result;
   for (char c : text.substr(0, e)) {
     if (c != '.') {
       result.digits += c;
@@ -51,6 +55,8 @@ ShortestDecimal shortestDecimal(double value) {
   return result;
 }
 
+}  // namespace
+
 std::string doubleText(double value) {
   if (std::isnan(value)) {
     return "NaN";
@@ -58,13 +64,13 @@ std::string doubleText(double value) {
   if (std::isinf(value)) {
     return value > 0 ? "Infinity" : "-Infinity";
   }
-  ShortestDecimal decimal = shortestDecimal(value);
-  std::string text = decimal.negative ? "-" : "";
-  const std::string& digits = decimal.digits;
-  double magnitude = std::fabs(value);
+  std::string text = std::signbit(value) ? "-" : "";
+  const double magnitude = std::fabs(value);
   if (magnitude == 0.0) {
     return text + "0.0";
   }
+  const ShortestDecimal decimal = shortestDecimal(magnitude);
+  const std::string& digits = decimal.digits;
   if (magnitude >= 1e-3 && magnitude < 1e7) {
     const int point = decimal.exponent + 1;  // digits before the point
     if (point <= 0) {
@@ -72,7 +78,8 @@ std::string doubleText(double value) {
     } else if (static_cast<std::size_t>(point) >= digits.size()) {
       text += digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
     } else {
-      text += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+      text += digits.substr(0, static_cast<std::size_t>(point)) + "." +
+              digits.substr(static_cast<std::size_t>(point));
     }
     return text;
   }
@@ -80,4 +87,4 @@ std::string doubleText(double value) {
   return text + "E" + std::to_string(decimal.exponent);
 }
 
-}  // namespace ostrevane::cli::util
+}  // namespace ostrevane::util
