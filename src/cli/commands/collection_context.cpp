@@ -9,16 +9,8 @@ CollectionContext::CollectionContext(core::ApiUris uris, const env::Environment&
                                      std::filesystem::path attachmentsDir,
                                      std::shared_ptr<env::EnvironmentContext> environmentContext,
                                      std::shared_ptr<const config::OstrevaneConfig> config)
-    : m_uris(std::move(uris)),
-      m_env(&env),
-      m_handler(&handler),
-      m_clock(&clock),
-      m_randoms(&randoms),
-      m_verbose(verbose),
-      m_terminal(&terminal),
-      m_attachmentsDir(std::move(attachmentsDir)),
-      m_environmentContext(std::move(environmentContext)),
-      m_config(std::move(config)),
+    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal, std::move(attachmentsDir),
+                 std::move(environmentContext), std::move(config)),
       m_events(std::make_shared<const std::vector<data::DataEvent>>()) {}
 
 std::shared_ptr<CollectionContext> CollectionContext::from(OstrevaneContext& context) {
