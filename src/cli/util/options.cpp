@@ -90,22 +90,33 @@ parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options
       });
 }
 
+namespace {
+
+// The text of a configuration template when there is one and it evaluates to non-blank text.
+std::optional<std::string> templateText(commands::Infrastructure& infrastructure,
+                                        const std::optional<std::string>& pattern) {
+  if (!pattern) {
+    return std::nullopt;
+  }
+  std::string text = eval(infrastructure, *pattern);
+  if (text::isBlank(text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::optional<port::ModuleId> Options::moduleId(commands::Infrastructure& infrastructure) {
-  if (const auto& pattern = infrastructure.getConfig().moduleId) {
-    std::string text = eval(infrastructure, *pattern);
-    if (!text::isBlank(text)) {
-      return port::ModuleId::moduleIdFrom(text);
-    }
+  if (auto text = templateText(infrastructure, infrastructure.getConfig().moduleId)) {
+    return port::ModuleId::moduleIdFrom(*text);
   }
   return infrastructure.getEnvironmentContext().moduleId();
 }
 
 std::optional<port::BuildId> Options::buildId(commands::Infrastructure& infrastructure) {
-  if (const auto& pattern = infrastructure.getConfig().buildId) {
-    std::string text = eval(infrastructure, *pattern);
-    if (!text::isBlank(text)) {
-      return port::BuildId::of(text);
-    }
+  if (auto text = templateText(infrastructure, infrastructure.getConfig().buildId)) {
+    return port::BuildId::of(*text);
   }
   return infrastructure.getEnvironmentContext().buildId();
 }
