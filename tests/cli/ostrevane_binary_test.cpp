@@ -94,6 +94,11 @@ TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
       {{"--verbose=yes", "version"}, "Error: option --verbose does not take a value\n", false},
       {{"--base-url=https://host:99999999999/", "version"},
        "Error: invalid value for --base-url: Invalid authority: host:99999999999\n", false},
+      // The user information of the base URL is a secret; the message shows "***" instead.
+      {{"--base-url", "https://user:secret-value@host:99999999999/", "version"},
+       "Error: invalid value for --base-url: Invalid authority: ***@host:99999999999\n", false},
+      {{"--base-url=https://secret-value@host/#x\ny", "version"},
+       "Error: invalid value for --base-url: Invalid Uri: https://***@host/#x\ny\n", false},
       {{"version", "extra"}, "Error: unexpected argument: extra\n", true},
       {{"version", "-x"}, "Error: no such option: -x\n", true},
   };
