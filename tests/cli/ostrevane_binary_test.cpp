@@ -23,11 +23,13 @@ class OstrevaneBinaryTest : public ::testing::Test {
 
   void write(const std::string& name, const std::string& content) { m_dir.write(work() / name, content); }
 
-  ProcessResult run(std::vector<std::string> words) {
+  ProcessResult run(std::vector<std::string> words, std::string input = {}) {
     std::filesystem::create_directories(work());
     words.insert(words.begin(), OSTREVANE_BINARY);
-    return ostrevane::testing::runProcess(
-        {.arguments = words, .environment = {{"TMPDIR", tmp().string()}}, .workingDirectory = work()});
+    return ostrevane::testing::runProcess({.arguments = words,
+                                           .environment = {{"TMPDIR", tmp().string()}},
+                                           .workingDirectory = work(),
+                                           .input = std::move(input)});
   }
 
   // The attachments directories left in the private TMPDIR.
@@ -178,6 +180,16 @@ TEST_F(OstrevaneBinaryTest, TheConfigurationIsLoadedBeforeAnyCommandRuns) {
   ProcessResult null = run({"version"});
   EXPECT_EQ(null.exitStatus, 1);
   EXPECT_NE(null.err, "");
+}
+
+TEST_F(OstrevaneBinaryTest, TheConfigurationIsReadOnceACall) {
+  // A pipe reads empty the second time: the options settled again before the after-hooks
+  // keep the configuration read before the first command.
+  ProcessResult piped = run({"--config", "/dev/stdin", "version"}, "{\"moduleId\": \"m\"}");
+  EXPECT_EQ(piped.exitStatus, 0) << piped.err;
+  EXPECT_EQ(piped.out, "0.0.15\n");
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(attachmentDirectories(), 0U);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "cli/terminal.hpp"
@@ -31,9 +32,14 @@ class CallContext {
     return std::dynamic_pointer_cast<T>(m_object);
   }
 
+  // A value kept for the rest of the call under `key` (null until one is stored), for what
+  // is computed once per call although options are settled again before the after-hooks.
+  std::shared_ptr<const void>& kept(const void* key) { return m_kept[key]; }
+
  private:
   Terminal* m_terminal;
   std::shared_ptr<ContextObject> m_object;
+  std::map<const void*, std::shared_ptr<const void>> m_kept;
 };
 
 }  // namespace ostrevane::cli::parser

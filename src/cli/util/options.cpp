@@ -75,19 +75,37 @@ parser::OptionDefinition<std::vector<std::string>> Options::excludeFilesOption()
 
 parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options::config() {
   using Config = std::shared_ptr<const config::OstrevaneConfig>;
-  return parser::valueOption<Config>(
-             "--config",
-             [](const std::string& path) {
-               return std::make_shared<const config::OstrevaneConfig>(
-                   config::OstrevaneConfig::loadOstrevaneConfig(path));
-             },
-             [](const Config& value) { return value->describe(); })
-      .help("Path to ostrevane CLI config")
-      .requiredDefaultedBy([](parser::CallContext&) {
-        // Not a usage error when this fails: the error ends the run as it is.
-        return std::optional<Config>(
-            std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(std::nullopt)));
-      });
+  parser::OptionDefinition<Config> definition =
+      parser::valueOption<Config>(
+          "--config",
+          [](const std::string& path) {
+            return std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(path));
+          },
+          [](const Config& value) { return value->describe(); })
+          .help("Path to ostrevane CLI config")
+          .requiredDefaultedBy([](parser::CallContext&) {
+            // Not a usage error when this fails: the error ends the run as it is.
+            return std::optional<Config>(
+                std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(std::nullopt)));
+          });
+  // The files are read once per call: settling again before the after-hooks keeps what was
+  // read before the first command ran (a second read of a pipe such as /dev/stdin would
+  // find it empty and fail the finished run).
+  auto key = std::make_shared<const char>('\0');
+  definition.settle = [settle = std::move(definition.settle), key](
+                          const std::vector<const parser::Occurrence*>& given, parser::CallContext& call,
+                          std::vector<parser::Problem>& problems) -> std::optional<Config> {
+    std::shared_ptr<const void>& kept = call.kept(key.get());
+    if (kept) {
+      return std::static_pointer_cast<const config::OstrevaneConfig>(kept);
+    }
+    std::optional<Config> value = settle(given, call, problems);
+    if (value) {
+      kept = *value;
+    }
+    return value;
+  };
+  return definition;
 }
 
 namespace {
