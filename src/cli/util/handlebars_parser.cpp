@@ -291,6 +291,9 @@ class ExpressionParser {
         error(atEnd() ? "expected a name" : std::string("unexpected character '") + peek() + "'");
       }
       if (!literalSegment && segment == "..") {
+        if (path.data && path.parts.empty()) {
+          unsupported("parent data paths (@../)");
+        }
         if (!path.parts.empty() || path.scoped || path.data) {
           error("invalid path: .. after a name");
         }

@@ -260,6 +260,7 @@ TEST(TemplateEngineTest, BadOrUnsupportedTemplatesFailToCompile) {
       {"{{#if a}}{{else if b}}{{/if}}", "unsupported template feature: chained else"},
       {"{{{{raw}}}}{{{{/raw}}}}", "unsupported template feature: raw blocks"},
       {"{{* decorator}}", "unsupported template feature: decorators"},
+      {"{{#each l}}{{#each m}}{{@../index}}{{/each}}{{/each}}", "unsupported template feature: parent data paths"},
       {deep, "blocks nested more than 100 deep"},
   };
   for (const auto& c : cases) {
