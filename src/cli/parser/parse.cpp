@@ -41,6 +41,11 @@ class WordStream {
         throw ArgumentFileError(name + ": argument files nested more than " +
                                 std::to_string(m_settings->maxArgumentFileDepth) + " levels deep");
       }
+      if (m_filesRead == m_settings->maxArgumentFiles) {
+        throw ArgumentFileError(name + ": more than " + std::to_string(m_settings->maxArgumentFiles) +
+                                " argument files");
+      }
+      ++m_filesRead;
       std::vector<std::string> inserted = m_settings->argumentFile(name);
       ++top.next;
       m_frames.push_back({std::move(inserted), 0, false});
@@ -64,6 +69,7 @@ class WordStream {
 
   const ParseSettings* m_settings;
   std::vector<Frame> m_frames;
+  std::size_t m_filesRead = 0;
   bool m_afterSeparator = false;
 };
 

@@ -27,6 +27,9 @@ struct ParseSettings {
   // Argument files may name further argument files, up to this depth; a deeper (or
   // recursive) file is a usage error.
   std::size_t maxArgumentFileDepth = 16;
+  // At most this many argument files are read in one parse: files that each name several
+  // others would otherwise expand exponentially within the depth bound.
+  std::size_t maxArgumentFiles = 1000;
 };
 
 // One occurrence of a command on the command line, with the words given to it.

@@ -299,6 +299,12 @@ TEST_F(ParseTest, ArgumentFiles) {
       {"loop", {"@loop"}},
       {"sep", {"--", "@args"}},
   };
+  // fan0 names fan1 twice, fan1 names fan2 twice, …: 2^13 files within the depth bound.
+  for (int i = 0; i < 12; ++i) {
+    const std::string next = "@fan" + std::to_string(i + 1);
+    files["fan" + std::to_string(i)] = {next, next};
+  }
+  files["fan12"] = {};
   std::vector<std::string> opened;
   settings.argumentFile = [&](const std::string& name) {
     opened.push_back(name);
@@ -320,6 +326,13 @@ TEST_F(ParseTest, ArgumentFiles) {
 
   result = parseWords({"@loop"});
   EXPECT_EQ(finaliseAll(result), "loop: argument files nested more than 16 levels deep");
+
+  // Files naming several others stop at the file count long before 2^16 files are read.
+  opened.clear();
+  result = parseWords({"@fan0"});
+  const std::string tooMany = finaliseAll(result);
+  EXPECT_NE(tooMany.find(": more than 1000 argument files"), std::string::npos) << tooMany;
+  EXPECT_EQ(opened.size(), 1000u);
 
   // Not after "--", also when the "--" came from a file.
   opened.clear();
