@@ -9,45 +9,15 @@
 #include "cli/util/options.hpp"
 #include "cli/util/text_file.hpp"
 #include "core/api_uris.hpp"
-#include "text/error_kinds.hpp"
 
 namespace ostrevane::cli::commands {
 
 namespace {
 
-// The user information of a URI text's authority (everything before its last "@"), or "".
-std::string_view userInfoOf(std::string_view text) {
-  const std::size_t slashes = text.find("//");
-  if (slashes == std::string_view::npos) {
-    return {};
-  }
-  const std::string_view rest = text.substr(slashes + 2);
-  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  const std::size_t at = authority.rfind('@');
-  return at == std::string_view::npos ? std::string_view() : authority.substr(0, at);
-}
-
-// Uri::of, whose failure message names the text: its user information (a secret, as in
-// "https://user:token@host") is shown as "***" in the usage error.
-port::Uri parseBaseUrl(const std::string& text) {
-  try {
-    return port::Uri::of(text);
-  } catch (const InvalidArgument& error) {
-    std::string message = error.what();
-    const std::string_view userInfo = userInfoOf(text);
-    if (!userInfo.empty()) {
-      for (std::size_t at = message.find(userInfo); at != std::string::npos;
-           at = message.find(userInfo, at + 3)) {
-        message.replace(at, userInfo.size(), "***");
-      }
-    }
-    throw InvalidArgument(message);
-  }
-}
-
 parser::OptionDefinition<port::Uri> baseUrlOption() {
   return parser::valueOption<port::Uri>(
-             "--base-url", parseBaseUrl,
+             // Uri::of keeps user information out of its failure messages.
+             "--base-url", [](const std::string& text) { return port::Uri::of(text); },
              // Shown without its user information, should it ever be shown.
              [](const port::Uri& uri) { return core::maskUserInfo(uri); })
       .hidden()
