@@ -181,6 +181,37 @@ int seekPartData(void* user, curl_off_t offset, int origin) {
                                                                  : CURL_SEEKFUNC_FAIL;
 }
 
+// `uri` without its user information: curl would turn "user:secret@" into an "Authorization"
+// header of its own, and no header but the caller's may be sent. A text that curl cannot parse
+// is handed on as it is, for curl to reject.
+std::string withoutUserInfo(const std::string& uri) {
+  UrlHandle url(curl_url());
+  if (!url ||
+      curl_url_set(url.get(), CURLUPART_URL, uri.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return uri;
+  }
+  bool hasUserInfo = false;
+  for (CURLUPart which : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    char* text = nullptr;
+    if (curl_url_get(url.get(), which, &text, 0) == CURLUE_OK) {
+      CurlString owned(text);
+      hasUserInfo = true;
+      if (curl_url_set(url.get(), which, nullptr, 0) != CURLUE_OK) {
+        throw HttpTransportError("cannot prepare the request URI");
+      }
+    }
+  }
+  if (!hasUserInfo) {
+    return uri;
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) {
+    throw HttpTransportError("cannot prepare the request URI");
+  }
+  CurlString owned(text);
+  return std::string(owned.get());
+}
+
 // "scheme://host:port" of `uri` for messages: no user information, path or query.
 std::string originOf(const std::string& uri) {
   UrlHandle url(curl_url());
@@ -268,7 +299,8 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   // Verbose output would print the request headers, and with them the API key.
   setOption(handle, CURLOPT_VERBOSE, 0L);
   setOption(handle, CURLOPT_NOSIGNAL, 1L);
-  setOption(handle, CURLOPT_URL, request.uri.c_str());
+  const std::string target = withoutUserInfo(request.uri);
+  setOption(handle, CURLOPT_URL, target.c_str());
   setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   setOption(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   setOption(handle, CURLOPT_FOLLOWLOCATION, 0L);

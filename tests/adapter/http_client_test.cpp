@@ -135,6 +135,26 @@ TEST(HttpClient, SendsEachMethodWithItsBodyAndKeepsNothingFromTheRequestBefore) 
   EXPECT_EQ(requests[4].headerCount("Content-Length"), 0u);
 }
 
+TEST(HttpClient, SendsNoCredentialsOfTheUriItself) {
+  LoopbackServer server;
+  HttpClient client;
+  const std::string port = std::to_string(server.port());
+  for (std::string_view userInfo : {"user:hunter2@", "user@", "user:hunter2;auth=basic@"}) {
+    auto response = client.send(
+        {.method = "GET",
+         .uri = "http://" + std::string(userInfo) + "127.0.0.1:" + port + "/x?a=1#frag"});
+    EXPECT_EQ(response.status, 200) << userInfo;
+  }
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.headerCount("Authorization"), 0u)
+        << request.header("Authorization").value_or("");
+    EXPECT_EQ(request.target, "/x?a=1");
+    EXPECT_EQ(request.header("Host"), "127.0.0.1:" + port);
+  }
+}
+
 TEST(HttpClient, DoesNotFollowRedirects) {
   LoopbackServer server;
   server.enqueue({.status = 302, .body = "", .headers = {{"Location", "/elsewhere"}}});
