@@ -234,10 +234,20 @@ std::string originOf(const std::string& uri) {
   return origin;
 }
 
-std::string madeUpReason(std::string_view kind, const char* message) {
+// curl's own message of a failure, or its plain text for `code` when the message holds an
+// "@": curl quotes some settings in full, such as a proxy's "user:secret@host" taken from the
+// environment, and user information must never reach a message.
+std::string_view curlMessage(const char* errorBuffer, CURLcode code) {
+  std::string_view message = trimBlanks(errorBuffer);
+  if (message.find('@') != std::string_view::npos) {
+    return curl_easy_strerror(code);
+  }
+  return message;
+}
+
+std::string madeUpReason(std::string_view kind, std::string_view cause) {
   std::string reason(kClientErrorPrefix);
   reason += kind;
-  std::string_view cause = trimBlanks(message);
   if (!cause.empty()) {
     reason += " caused by ";
     reason += cause;
@@ -385,6 +395,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
 
+  const std::string_view cause = curlMessage(m_impl->errorBuffer, code);
   switch (code) {
     case CURLE_OK: {
       long status = 0;
@@ -394,18 +405,17 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     }
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return HttpResponse{503, madeUpReason("Unknown Host", m_impl->errorBuffer), {}, {}};
+      return HttpResponse{503, madeUpReason("Unknown Host", cause), {}, {}};
     case CURLE_COULDNT_CONNECT:
-      return HttpResponse{503, madeUpReason("Connection Refused", m_impl->errorBuffer), {}, {}};
+      return HttpResponse{503, madeUpReason("Connection Refused", cause), {}, {}};
     case CURLE_OPERATION_TIMEDOUT:
-      return HttpResponse{504, madeUpReason("Client Timeout", m_impl->errorBuffer), {}, {}};
+      return HttpResponse{504, madeUpReason("Client Timeout", cause), {}, {}};
     default: {
       std::string message = "HTTP " + request.method + " " + originOf(request.uri) +
                             " failed: " + curl_easy_strerror(code);
-      std::string_view detail = trimBlanks(m_impl->errorBuffer);
-      if (!detail.empty()) {
+      if (!cause.empty() && cause != curl_easy_strerror(code)) {
         message += " (";
-        message += detail;
+        message += cause;
         message += ")";
       }
       throw HttpTransportError(message);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -191,6 +192,54 @@ TEST(HttpClient, AStalledServerIs504) {
       {.connectTimeout = std::chrono::seconds(5), .totalTimeout = std::chrono::milliseconds(300)});
   auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/slow"});
   expectMadeUpReason(response, 504, "Client Timeout");
+}
+
+// Sets an environment variable for one scope and restores it afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+      m_old = old;
+    }
+    ::setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (m_old) {
+      ::setenv(m_name, m_old->c_str(), 1);
+    } else {
+      ::unsetenv(m_name);
+    }
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+// curl quotes a proxy setting that it cannot use in its message, credentials and all; a reason
+// may carry curl's words, never a password.
+TEST(HttpClient, KeepsTheProxysCredentialsOutOfItsMessages) {
+  struct Case {
+    const char* proxy;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"foo://user:s3cret@proxy.invalid:1", "Connection Refused"},
+      {"http://user:s3cret@bad proxy:1", "Unknown Host"},
+      {"user:s3cret@bad proxy:1", "Unknown Host"},
+  };
+  ScopedVariable noProxy("no_proxy", "");
+  ScopedVariable upperNoProxy("NO_PROXY", "");
+  HttpClient client;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proxy);
+    ScopedVariable proxy("http_proxy", c.proxy);
+    const auto response = client.send({.method = "GET", .uri = "http://127.0.0.1:9/"});
+    expectMadeUpReason(response, 503, c.kind);
+    EXPECT_EQ(response.reason.find("s3cret"), std::string::npos) << response.reason;
+  }
 }
 
 class HttpsClient : public ::testing::Test {
