@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "text/ascii.hpp"
+
 namespace ostrevane::adapter {
 namespace {
 
@@ -95,24 +97,9 @@ void checkHeader(const HttpHeader& header) {
   }
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) {
-      return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool hasHeader(const std::vector<HttpHeader>& headers, std::string_view name) {
   for (const auto& header : headers) {
-    if (equalsIgnoringAsciiCase(header.name, name)) {
+    if (text::equalsIgnoringAsciiCase(header.name, name)) {
       return true;
     }
   }
@@ -259,7 +246,7 @@ std::string madeUpReason(std::string_view kind, std::string_view cause) {
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   for (const auto& entry : headers) {
-    if (equalsIgnoringAsciiCase(entry.name, name)) {
+    if (text::equalsIgnoringAsciiCase(entry.name, name)) {
       return entry.value;
     }
   }

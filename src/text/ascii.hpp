@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,14 @@ constexpr char asciiLower(char c) noexcept {
 
 // `text` with A..Z turned into a..z and every other byte unchanged.
 std::string asciiLower(std::string_view text);
+
+// Whether `a` and `b` are the same bytes once A..Z are taken as a..z (header names, for example).
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace ostrevane::text

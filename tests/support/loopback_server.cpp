@@ -2,28 +2,16 @@
 
 #include <httplib.h>
 
-#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 
+#include "text/ascii.hpp"
+
 namespace ostrevane::testing {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Headers that httplib adds to a received request itself; the client never sent them.
 bool isServerAddedHeader(std::string_view name) {
@@ -31,21 +19,15 @@ bool isServerAddedHeader(std::string_view name) {
          name == "LOCAL_PORT";
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string decodeQueryText(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-               hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+    } else if (text[i] == '%' && i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 &&
+               text::hexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(text::hexDigitValue(text[i + 1]) * 16 +
+                               text::hexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += text[i];
@@ -102,7 +84,7 @@ RecordedRequest record(const httplib::Request& request) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalsIgnoringCase(key, name)) {
+    if (text::equalsIgnoringAsciiCase(key, name)) {
       return value;
     }
   }
@@ -112,7 +94,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 std::size_t RecordedRequest::headerCount(std::string_view name) const {
   std::size_t count = 0;
   for (const auto& entry : headers) {
-    if (equalsIgnoringCase(entry.first, name)) {
+    if (text::equalsIgnoringAsciiCase(entry.first, name)) {
       ++count;
     }
   }

@@ -58,6 +58,14 @@ TEST(Ascii, LowerCasesOnlyAsciiLetters) {
   EXPECT_EQ(asciiLower("AbC-Z09\xC3\x89I"), "abc-z09\xC3\x89i");
 }
 
+TEST(Ascii, ComparesIgnoringOnlyAsciiCase) {
+  EXPECT_TRUE(equalsIgnoringAsciiCase("Content-Type", "content-TYPE"));
+  EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("Expect", "Expect:"));
+  EXPECT_FALSE(equalsIgnoringAsciiCase("\xC3\x89", "\xC3\xA9"));  // not beyond ASCII
+  EXPECT_FALSE(equalsIgnoringAsciiCase("[", "{"));  // 0x5B and 0x7B differ by the case bit
+}
+
 TEST(Ascii, HexDigitValues) {
   EXPECT_EQ(hexDigitValue('0'), 0);
   EXPECT_EQ(hexDigitValue('9'), 9);
