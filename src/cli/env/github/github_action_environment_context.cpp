@@ -1,7 +1,6 @@
 #include "cli/env/github/github_action_environment_context.hpp"
 
-#include <new>
-
+#include "cli/env/absent_on_error.hpp"
 #include "cli/env/github/github_environment.hpp"
 
 namespace ostrevane::cli::env::github {
@@ -9,18 +8,6 @@ namespace ostrevane::cli::env::github {
 namespace {
 
 using Env = GitHubEnvironment;
-
-// The attribute groups never fail: any error but running out of memory gives an absent group.
-template <class F>
-auto absentOnError(F&& build) -> std::optional<decltype(build())> {
-  try {
-    return build();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
 
 // The parts of "GITHUB_REPOSITORY" are kept even when empty, so "acme/" has the project "",
 // which the value factory rejects.

@@ -1,7 +1,6 @@
 #include "cli/env/gitlab/gitlab_ci_environment_context.hpp"
 
-#include <new>
-
+#include "cli/env/absent_on_error.hpp"
 #include "cli/env/gitlab/gitlab_ci_environment.hpp"
 #include "text/whitespace.hpp"
 
@@ -10,18 +9,6 @@ namespace ostrevane::cli::env::gitlab {
 namespace {
 
 using Env = GitLabCIEnvironment;
-
-// The attribute groups never fail: any error but running out of memory gives an absent group.
-template <class F>
-auto absentOnError(F&& build) -> std::optional<decltype(build())> {
-  try {
-    return build();
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return std::nullopt;
-  }
-}
 
 constexpr const char* kDefaultModule = "Build Pipeline";
 
