@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "cli/env/environment_changes.hpp"
 #include "cli/env/environment_variable.hpp"
 
 namespace ostrevane::cli::env::github {
@@ -23,26 +24,12 @@ Environment::Entries fullRun() {
           {"OSTREVANE_GITHUB_JOB_NAME", "unit-tests"}};
 }
 
-// The full run with `changes` applied: a value replaces, nullopt removes the variable.
-Environment runWith(std::vector<std::pair<std::string, std::optional<std::string>>> changes) {
-  Environment::Entries entries = fullRun();
-  for (const auto& [name, value] : changes) {
-    std::erase_if(entries, [&](const auto& entry) { return entry.first == name; });
-    if (value) {
-      entries.emplace_back(name, *value);
-    }
-  }
-  return Environment(std::move(entries));
+// The full set with `changes` applied: a value replaces, nullopt removes the variable.
+Environment runWith(const cli::testing::VariableChanges& changes) {
+  return cli::testing::environmentWith(fullRun(), changes);
 }
 
-std::string errorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using cli::testing::errorOf;
 
 TEST(GitHubActionEnvironmentContextTest, FullRunGivesEveryFact) {
   Environment env(fullRun());

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "cli/env/environment_changes.hpp"
+
 namespace ostrevane::cli::env::gitlab {
 namespace {
 
@@ -22,26 +24,12 @@ Environment::Entries fullPipeline() {
           {"CI_COMMIT_BRANCH", "main"}};
 }
 
-// The full pipeline with `changes` applied: a value replaces, nullopt removes the variable.
-Environment pipelineWith(std::vector<std::pair<std::string, std::optional<std::string>>> changes) {
-  Environment::Entries entries = fullPipeline();
-  for (const auto& [name, value] : changes) {
-    std::erase_if(entries, [&](const auto& entry) { return entry.first == name; });
-    if (value) {
-      entries.emplace_back(name, *value);
-    }
-  }
-  return Environment(std::move(entries));
+// The full set with `changes` applied: a value replaces, nullopt removes the variable.
+Environment pipelineWith(const cli::testing::VariableChanges& changes) {
+  return cli::testing::environmentWith(fullPipeline(), changes);
 }
 
-std::string errorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using cli::testing::errorOf;
 
 TEST(GitLabCIEnvironmentContextTest, FullPipelineGivesEveryFact) {
   Environment env(fullPipeline());
