@@ -267,6 +267,13 @@ HttpClient::HttpClient(HttpClient&& other) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&& other) noexcept = default;
 HttpClient::~HttpClient() = default;
 
+void HttpClient::closeConnections() noexcept {
+  if (m_impl) {
+    // The handle owns the connection cache and libcurl's internal wake-up socket pair.
+    m_impl->handle.reset();
+  }
+}
+
 HttpResponse HttpClient::send(const HttpRequest& request) {
   if (!m_impl) {
     throw std::logic_error("HttpClient used after it was moved from");

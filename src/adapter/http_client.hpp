@@ -89,6 +89,10 @@ class HttpClient {
   // characters that cannot be sent.
   HttpResponse send(const HttpRequest& request);
 
+  // Closes every connection and socket the client holds open; the next send opens new ones.
+  // Call it before starting a child process: the sockets are inherited otherwise.
+  void closeConnections() noexcept;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;

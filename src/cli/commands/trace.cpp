@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "adapter/child_process.hpp"
+#include "adapter/http_client.hpp"
 #include "cli/commands/collect.hpp"
 #include "cli/commands/ostrevane_context.hpp"
 #include "cli/commands/ostrevane_root_command.hpp"
@@ -92,6 +93,8 @@ void Trace::run() {
   try {
     // What this process printed (the banner) comes before whatever the child writes.
     adapter::flushStandardStreams();
+    // The child must not inherit the open connection to the service.
+    context.handler().closeConnections();
     status = adapter::ChildProcess::start(m_arguments.value()).wait();
   } catch (const adapter::ChildStartError&) {
     // The stage that was reported running ends as failed; the error then ends the call.

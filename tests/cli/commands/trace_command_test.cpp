@@ -1,6 +1,8 @@
 // `trace` run as a CI step around real child programs: the two build stages it uploads, the
 // exit status it ends with, the streams it leaves to the child, and what it leaves behind.
 
+#include <sstream>
+
 #include "cli/commands/collect_fixture.hpp"
 #include "data/attributes/data_event_attribute_keys.hpp"
 
@@ -101,6 +103,20 @@ TEST_F(TraceCommandTest, TheChildKeepsItsOwnStreamsAndArguments) {
     ASSERT_EQ(upload.events.size(), 1U);
     EXPECT_EQ(attributeOr(upload.events[0], "event.relatedTo"), "Build Pipeline: lint");
   }
+}
+
+TEST_F(TraceCommandTest, TheChildInheritsNoSocketOfTheUpload) {
+  // The runner passes only the three standard streams; the shell's own listing of its
+  // directory may add one more while it reads it.
+  ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c",
+                              "for f in /proc/self/fd/*; do echo \"${f##*/}\"; done"},
+                             gitHubVariables());
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  std::istringstream listed(result.out.substr(result.out.find('\n') + 1));
+  for (std::string fd; std::getline(listed, fd);) {
+    EXPECT_LE(std::stoi(fd), 3) << result.out;
+  }
+  EXPECT_EQ(uploads().size(), 2U);
 }
 
 TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
