@@ -495,11 +495,15 @@ double JsonReader::nextDouble() {
   double value = 0;
   const char* first = text.data();
   const char* last = text.data() + text.size();
+  const char* mantissa = first;
   if (first != last && *first == '+' && token.kind == kString) {
-    ++first;
+    mantissa = ++first;  // from_chars takes no plus sign
+  } else if (first != last && *first == '-') {
+    mantissa = first + 1;
   }
+  // A digit or a point first: from_chars would also take "inf", "infinity" and "nan".
   const bool numeric =
-      first != last && (*first == '-' || *first == '.' || (*first >= '0' && *first <= '9'));
+      mantissa != last && (*mantissa == '.' || (*mantissa >= '0' && *mantissa <= '9'));
   const auto result = std::from_chars(first, last, value);
   if (!numeric || result.ptr != last ||
       (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {

@@ -109,6 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DoubleFromText", R"(["x"])",
                     [](JsonReader& r) { r.beginArray(), r.nextDouble(); },
                     "Expected a double but was x at path $[0]"},
+        FailureCase{"DoubleFromInfinityText", R"(["-inf"])",
+                    [](JsonReader& r) { r.beginArray(), r.nextDouble(); },
+                    "Expected a double but was -inf at path $[0]"},
+        FailureCase{"DoubleFromNaNText", R"(["-nan"])",
+                    [](JsonReader& r) { r.beginArray(), r.nextDouble(); },
+                    "Expected a double but was -nan at path $[0]"},
+        FailureCase{"DoubleFromSignedInfinityText", R"({"x": "-Infinity"})",
+                    [](JsonReader& r) { enterMember(r), r.nextDouble(); },
+                    "Expected a double but was -Infinity at path $.x"},
         FailureCase{"DoubleOverflow", R"([-1e400])",
                     [](JsonReader& r) { r.beginArray(), r.nextDouble(); },
                     "JSON forbids NaN and infinities: -Infinity at path $[0]"},
@@ -228,11 +237,13 @@ TEST(JsonReaderTest, WholeNumbersInAnyFormReadAsIntegers) {
 }
 
 TEST(JsonReaderTest, DoublesReadFromNumbersAndNumericStrings) {
-  JsonReader reader(R"([1, 0.1, "2.5", 1e-400, 1.7976931348623157e308])");
+  JsonReader reader(R"([1, 0.1, "2.5", "-.5", "+3", 1e-400, 1.7976931348623157e308])");
   reader.beginArray();
   EXPECT_EQ(reader.nextDouble(), 1.0);
   EXPECT_EQ(reader.nextDouble(), 0.1);
   EXPECT_EQ(reader.nextDouble(), 2.5);
+  EXPECT_EQ(reader.nextDouble(), -0.5);
+  EXPECT_EQ(reader.nextDouble(), 3.0);
   EXPECT_EQ(reader.nextDouble(), 0.0);
   EXPECT_EQ(reader.nextDouble(), 1.7976931348623157e308);
   reader.endArray();
