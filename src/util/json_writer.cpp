@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "util/json_reader.hpp"
+
 namespace ostrevane::util {
 
 void JsonWriter::beginObject() { open(JsonObject{}); }
@@ -16,6 +18,11 @@ void JsonWriter::endArray() { close(false); }
 void JsonWriter::open(JsonValue container) {
   if (!m_open.empty() && m_open.back().container.isObject() && !m_name) {
     throw std::logic_error("JsonWriter: a value in an object needs a name");
+  }
+  // Trees are copied, written out and destroyed recursively; the reader's limit keeps that
+  // recursion shallow for trees built here too.
+  if (m_open.size() >= kMaxJsonDepth) {
+    throw std::logic_error("JsonWriter: nesting deeper than the JSON depth limit");
   }
   m_open.push_back(Open{std::move(container), std::move(m_name)});
   m_name.reset();

@@ -15,8 +15,9 @@ namespace ostrevane::util {
 // compact or indented text. A member whose value is written as null is left out together
 // with its name (absent members leave no trace); a null array element stays.
 //
-// Misuse (a value where a name is due, unbalanced brackets, a non-finite number) throws
-// std::logic_error: it is a fault of the adapter, not of the data.
+// Misuse (a value where a name is due, unbalanced brackets, a non-finite number, nesting
+// deeper than kMaxJsonDepth) throws std::logic_error: it is a fault of the adapter, not of
+// the data.
 class JsonWriter {
  public:
   JsonWriter() = default;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "util/json_reader.hpp"
 #include "util/json_writer.hpp"
 
 namespace ostrevane::util {
@@ -115,6 +116,20 @@ TEST(JsonTextTest, WriterMisuseIsALogicError) {
   EXPECT_THROW(w.take(), std::logic_error);
   JsonWriter numbers;
   EXPECT_THROW(numbers.value(std::numeric_limits<double>::infinity()), std::logic_error);
+}
+
+TEST(JsonTextTest, WriterNestsAsDeepAsTheReaderReadsAndNoDeeper) {
+  // Deeper trees would overflow the stack when copied, written or destroyed.
+  JsonWriter w;
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) {
+    w.beginArray();
+  }
+  EXPECT_THROW(w.beginObject(), std::logic_error);
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) {
+    w.endArray();
+  }
+  const std::string text = toCompactJson(w.take());
+  EXPECT_EQ(text, std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'));
 }
 
 }  // namespace
