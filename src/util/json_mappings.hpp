@@ -25,16 +25,6 @@ struct JsonTextMapping {
   }
 };
 
-// Reads a JSON number (or a string holding one) as a signed 64-bit integer and makes the
-// value with `Of`; writes the wrapped integer `Value` as a JSON number.
-template <class T, auto Of, auto Value>
-struct JsonNumberMapping {
-  static T read(JsonReader& reader) { return std::invoke(Of, reader.nextLong()); }
-  static void write(JsonWriter& writer, const T& value) {
-    writer.value(static_cast<std::int64_t>(std::invoke(Value, value)));
-  }
-};
-
 // ISO 8601 in UTC ending in Z, with 0, 3, 6 or 9 fractional digits.
 template <>
 struct JsonAdapter<Instant> : JsonTextMapping<Instant, &Instant::parse, &Instant::toString> {};
