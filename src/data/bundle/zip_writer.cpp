@@ -127,7 +127,7 @@ class DeflatingSource {
     m_deflater.reset(new z_stream{});
     if (deflateInit2(m_deflater.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
-      m_deflater.release();
+      m_deflater.reset();  // deflateEnd refuses a stream that never started; the memory is freed
       return fail(ZIP_ER_MEMORY, 0);
     }
     return 0;
