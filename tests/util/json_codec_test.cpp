@@ -118,7 +118,10 @@ TEST(JsonCodecTest, TreesKeepIntegersApartFromDoubles) {
   EXPECT_TRUE(tree.asArray()[0].isInt());
   EXPECT_EQ(CoreJson.asCompactJsonString(CoreJson.asJsonObject(std::vector<double>{1, 0.25})),
             "[1.0,0.25]");
-  EXPECT_EQ(CoreJson.asFormatString(std::optional<std::string>()), "null");
+  // Named rather than a temporary: g++ 12 at -O2 with ASan warns (falsely) that the empty
+  // optional's string may be read uninitialised.
+  const std::optional<std::string> absent = std::nullopt;
+  EXPECT_EQ(CoreJson.asFormatString(absent), "null");
 }
 
 TEST(JsonCodecTest, ValueTypesAreTextExceptTheSize) {
