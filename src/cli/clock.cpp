@@ -1,8 +1,8 @@
 #include "cli/clock.hpp"
 
-#include <chrono>
-
 #include <fmt/format.h>
+
+#include <chrono>
 
 namespace ostrevane::cli {
 
@@ -13,9 +13,7 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 }
 }  // namespace
 
-std::int64_t Clock::millis() {
-  return floorDiv(nowMicros(), 1000);
-}
+std::int64_t Clock::millis() { return floorDiv(nowMicros(), 1000); }
 
 std::int64_t SystemClock::nowMicros() {
   using namespace std::chrono;
@@ -29,8 +27,8 @@ std::string formatUtcMicros(std::int64_t micros) {
   const year_month_day date{sys_days{std::chrono::days{days}}};
   const std::int64_t seconds = inDay / 1'000'000;
   return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", static_cast<int>(date.year()),
-                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), seconds / 3600,
-                     (seconds / 60) % 60, seconds % 60, inDay % 1'000'000);
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                     seconds / 3600, (seconds / 60) % 60, seconds % 60, inDay % 1'000'000);
 }
 
 }  // namespace ostrevane::cli

@@ -18,7 +18,8 @@ int OstrevaneCLI::main(int argc, char** argv, char** envp) {
     SystemClock clock;
     adapter::HttpClient handler;
     adapter::ProductionRandoms randoms;
-    auto root = commands::Ostrevane(env::Environment::fromProcess(envp), clock, handler, randoms, terminal);
+    auto root =
+        commands::Ostrevane(env::Environment::fromProcess(envp), clock, handler, randoms, terminal);
     return commands::OstrevaneCommand::main(*root, arguments);
   } catch (const std::exception& error) {
     const std::string message = error.what();

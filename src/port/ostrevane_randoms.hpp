@@ -32,8 +32,8 @@ Uuid randomUuid();
 // A new value of a UUID value type made from a fresh version-4 UUID. `randoms` is the run's
 // source; the UUID comes from the process-wide generator, not from it. Never fails.
 template <typename V>
-  requires std::is_same_v<typename V::Primitive, Uuid>
-V random(const ValueFactory<V>& factory, OstrevaneRandoms& randoms) {
+requires std::is_same_v<typename V::Primitive, Uuid> V random(const ValueFactory<V>& factory,
+                                                              OstrevaneRandoms& randoms) {
   static_cast<void>(randoms);
   return factory.of(randomUuid());
 }

@@ -55,7 +55,9 @@ std::string maskedAuthority(std::string_view authority) {
 }
 
 void readAuthority(std::string_view authority, Uri::Components& components) {
-  const auto fail = [&] { throw InvalidArgument("Invalid authority: " + maskedAuthority(authority)); };
+  const auto fail = [&] {
+    throw InvalidArgument("Invalid authority: " + maskedAuthority(authority));
+  };
   // The user information, when there is one, is everything before the first "@"; when the
   // rest is no host[:port], the whole authority is tried as host[:port] (a host may hold "@").
   std::optional<HostPort> hostPort;

@@ -12,13 +12,13 @@ namespace {
 TEST(ProcessRunner, KeepsTheStreamsApartAndUsesOnlyTheGivenEnvironmentAndDirectory) {
   TempDir dir;
   ::setenv("OSTREVANE_NOT_PASSED", "leak", 1);
-  auto result = runProcess(
-      {.arguments = {"sh", "-c",
-                     "printf 'out:%s:%s' \"$ONLY\" \"${OSTREVANE_NOT_PASSED-unset}\"; "
-                     "printf 'err:%s' \"$(pwd)\" >&2; cat; exit 7"},
-       .environment = {{"ONLY", "given"}, {"PATH", "/usr/bin:/bin"}},
-       .workingDirectory = dir.path(),
-       .input = "typed"});
+  auto result =
+      runProcess({.arguments = {"sh", "-c",
+                                "printf 'out:%s:%s' \"$ONLY\" \"${OSTREVANE_NOT_PASSED-unset}\"; "
+                                "printf 'err:%s' \"$(pwd)\" >&2; cat; exit 7"},
+                  .environment = {{"ONLY", "given"}, {"PATH", "/usr/bin:/bin"}},
+                  .workingDirectory = dir.path(),
+                  .input = "typed"});
   ::unsetenv("OSTREVANE_NOT_PASSED");
   EXPECT_EQ(result.exitStatus, 7);
   EXPECT_EQ(result.signal, 0);

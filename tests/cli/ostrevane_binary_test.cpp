@@ -21,7 +21,9 @@ class OstrevaneBinaryTest : public ::testing::Test {
   std::filesystem::path work() const { return m_dir.path() / "work"; }
   std::filesystem::path tmp() const { return m_dir.path() / "tmp"; }
 
-  void write(const std::string& name, const std::string& content) { m_dir.write(work() / name, content); }
+  void write(const std::string& name, const std::string& content) {
+    m_dir.write(work() / name, content);
+  }
 
   ProcessResult run(std::vector<std::string> words, std::string input = {}) {
     std::filesystem::create_directories(work());
@@ -58,26 +60,31 @@ TEST_F(OstrevaneBinaryTest, NoArgumentsShowsTheRootHelpAsAnError) {
   ProcessResult result = run({});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("Usage: ostrevane [OPTIONS] COMMAND [ARGS]...\n", 0), 0U) << result.err;
-  EXPECT_NE(result.err.find("\n  version  Returns application version\n"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.rfind("Usage: ostrevane [OPTIONS] COMMAND [ARGS]...\n", 0), 0U)
+      << result.err;
+  EXPECT_NE(result.err.find("\n  version  Returns application version\n"), std::string::npos)
+      << result.err;
   EXPECT_EQ(attachmentDirectories(), 0U);
 }
 
 TEST_F(OstrevaneBinaryTest, HelpGoesToStandardOutputAndNothingRuns) {
   // A broken default configuration shows that the root did not even settle its options.
   write("ostrevane.json", "{broken");
-  for (const auto& words : std::vector<std::vector<std::string>>{{"version", "-h"}, {"--help", "version"},
-                                                                 {"version", "--help", "--bogus"}}) {
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {"version", "-h"}, {"--help", "version"}, {"version", "--help", "--bogus"}}) {
     ProcessResult result = run(words);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const bool root = words.front() == "--help";
-    EXPECT_EQ(result.out.rfind(root ? "Usage: ostrevane [OPTIONS] COMMAND" : "Usage: ostrevane version [OPTIONS]\n", 0),
+    EXPECT_EQ(result.out.rfind(root ? "Usage: ostrevane [OPTIONS] COMMAND"
+                                    : "Usage: ostrevane version [OPTIONS]\n",
+                               0),
               0U)
         << result.out;
   }
   ProcessResult root = run({"--help"});
-  EXPECT_NE(root.out.find("--config value  Path to ostrevane CLI config\n"), std::string::npos) << root.out;
+  EXPECT_NE(root.out.find("--config value  Path to ostrevane CLI config\n"), std::string::npos)
+      << root.out;
   EXPECT_NE(root.out.find("--verbose       Set verbose mode.\n"), std::string::npos) << root.out;
   EXPECT_EQ(root.out.find("--base-url"), std::string::npos);
   EXPECT_EQ(attachmentDirectories(), 0U);
@@ -95,12 +102,15 @@ TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
       {{"--config"}, "Error: option --config requires a value\n", false},
       {{"--verbose=yes", "version"}, "Error: option --verbose does not take a value\n", false},
       {{"--base-url=https://host:99999999999/", "version"},
-       "Error: invalid value for --base-url: Invalid authority: host:99999999999\n", false},
+       "Error: invalid value for --base-url: Invalid authority: host:99999999999\n",
+       false},
       // The user information of the base URL is a secret; the message shows "***" instead.
       {{"--base-url", "https://user:secret-value@host:99999999999/", "version"},
-       "Error: invalid value for --base-url: Invalid authority: ***@host:99999999999\n", false},
+       "Error: invalid value for --base-url: Invalid authority: ***@host:99999999999\n",
+       false},
       {{"--base-url=https://secret-value@host/#x\ny", "version"},
-       "Error: invalid value for --base-url: Invalid Uri: https://***@host/#x\ny\n", false},
+       "Error: invalid value for --base-url: Invalid Uri: https://***@host/#x\ny\n",
+       false},
       {{"version", "extra"}, "Error: unexpected argument: extra\n", true},
       {{"version", "-x"}, "Error: no such option: -x\n", true},
   };
@@ -163,14 +173,17 @@ TEST_F(OstrevaneBinaryTest, TheConfigurationIsLoadedBeforeAnyCommandRuns) {
 
   ProcessResult missing = run({"--config=missing.json", "version"});
   EXPECT_EQ(missing.exitStatus, 2);
-  EXPECT_NE(missing.err.find("Error: invalid value for --config: missing.json: "), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("Error: invalid value for --config: missing.json: "),
+            std::string::npos)
+      << missing.err;
 
   // The default file is no usage error: it ends the run as an error, status 1.
   write("ostrevane.json", "{} trailing");
   ProcessResult defaultFile = run({"version"});
   EXPECT_EQ(defaultFile.exitStatus, 1);
   EXPECT_EQ(defaultFile.out, "");
-  EXPECT_NE(defaultFile.err.find("JSON document was not fully consumed."), std::string::npos) << defaultFile.err;
+  EXPECT_NE(defaultFile.err.find("JSON document was not fully consumed."), std::string::npos)
+      << defaultFile.err;
   EXPECT_EQ(defaultFile.err.find("Usage:"), std::string::npos);
   // A blank --config means the default file too, but inside a conversion: a usage error.
   EXPECT_EQ(run({"--config", " ", "version"}).exitStatus, 2);

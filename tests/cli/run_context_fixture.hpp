@@ -25,12 +25,13 @@ class FixedClock final : public Clock {
 };
 
 struct RunContextFixture {
-  explicit RunContextFixture(env::Environment::Entries variables = {}, config::OstrevaneConfig config = {},
-                             bool verbose = false)
+  explicit RunContextFixture(env::Environment::Entries variables = {},
+                             config::OstrevaneConfig config = {}, bool verbose = false)
       : env(std::move(variables)),
         context(std::make_shared<commands::OstrevaneContext>(
-            core::ApiUris(port::Uri::of("https://api.example.test")), env, handler, clock, randoms, verbose, terminal,
-            "/nonexistent/attachments", std::make_shared<const config::OstrevaneConfig>(std::move(config)))) {}
+            core::ApiUris(port::Uri::of("https://api.example.test")), env, handler, clock, randoms,
+            verbose, terminal, "/nonexistent/attachments",
+            std::make_shared<const config::OstrevaneConfig>(std::move(config)))) {}
 
   std::ostringstream out;
   std::ostringstream err;

@@ -18,7 +18,8 @@ class TempDir {
   const std::filesystem::path& path() const { return m_path; }
 
   // Writes `content` to `relative` (parents created) and returns the full path.
-  std::filesystem::path write(const std::filesystem::path& relative, const std::string& content) const;
+  std::filesystem::path write(const std::filesystem::path& relative,
+                              const std::string& content) const;
 
  private:
   std::filesystem::path m_path;

@@ -103,7 +103,8 @@ TEST(JsonTextTest, MalformedUtf8IsWrittenAsReplacementCharacters) {
 }
 
 TEST(JsonTextTest, DoublesAreWrittenInTheJvmForm) {
-  JsonValue tree(JsonArray{JsonValue(81.0), JsonValue(1e7), JsonValue(std::numeric_limits<double>::denorm_min())});
+  JsonValue tree(JsonArray{JsonValue(81.0), JsonValue(1e7),
+                           JsonValue(std::numeric_limits<double>::denorm_min())});
   EXPECT_EQ(toCompactJson(tree), "[81.0,1.0E7,4.9E-324]");
   EXPECT_EQ(displayText(tree), "[81.0, 1.0E7, 4.9E-324]");
 }

@@ -4,20 +4,21 @@
 
 namespace ostrevane::cli::commands {
 
-CollectionContext::CollectionContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
-                                     Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
-                                     std::filesystem::path attachmentsDir,
+CollectionContext::CollectionContext(core::ApiUris uris, const env::Environment& env,
+                                     adapter::HttpClient& handler, Clock& clock,
+                                     port::OstrevaneRandoms& randoms, bool verbose,
+                                     Terminal& terminal, std::filesystem::path attachmentsDir,
                                      std::shared_ptr<env::EnvironmentContext> environmentContext,
                                      std::shared_ptr<const config::OstrevaneConfig> config)
-    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal, std::move(attachmentsDir),
-                 std::move(environmentContext), std::move(config)),
+    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
+                 std::move(attachmentsDir), std::move(environmentContext), std::move(config)),
       m_events(std::make_shared<const std::vector<data::DataEvent>>()) {}
 
 std::shared_ptr<CollectionContext> CollectionContext::from(OstrevaneContext& context) {
-  return std::make_shared<CollectionContext>(context.uris(), context.env(), context.handler(), context.getClock(),
-                                             context.getRandoms(), context.getVerbose(), context.getTerminal(),
-                                             context.getAttachmentsDir(), context.environmentContext(),
-                                             context.config());
+  return std::make_shared<CollectionContext>(
+      context.uris(), context.env(), context.handler(), context.getClock(), context.getRandoms(),
+      context.getVerbose(), context.getTerminal(), context.getAttachmentsDir(),
+      context.environmentContext(), context.config());
 }
 
 void CollectionContext::addEvents(const std::vector<data::DataEvent>& added) {

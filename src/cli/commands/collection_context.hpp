@@ -16,9 +16,10 @@ class OstrevaneContext;
 // identity (it is not copyable).
 class CollectionContext final : public RunContext {
  public:
-  CollectionContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler, Clock& clock,
-                    port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
-                    std::filesystem::path attachmentsDir, std::shared_ptr<env::EnvironmentContext> environmentContext,
+  CollectionContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
+                    Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
+                    std::filesystem::path attachmentsDir,
+                    std::shared_ptr<env::EnvironmentContext> environmentContext,
                     std::shared_ptr<const config::OstrevaneConfig> config);
   // The collection context of `context`, with no events.
   static std::shared_ptr<CollectionContext> from(OstrevaneContext& context);

@@ -37,7 +37,8 @@ void OstrevaneCommand::parse(OstrevaneCommand& root, const std::vector<std::stri
       const std::int64_t start = collection->getClock().millis();
       command.run();
       const std::int64_t end = collection->getClock().millis();
-      collection->addEvents({ostrevaneCommandEvent(command, invocation.path, collection->getRandoms(), start, end)});
+      collection->addEvents(
+          {ostrevaneCommandEvent(command, invocation.path, collection->getRandoms(), start, end)});
     } else {
       command.run();
     }
@@ -57,7 +58,8 @@ int OstrevaneCommand::main(OstrevaneCommand& root, const std::vector<std::string
     return exit.status();
   } catch (const parser::ParserError& error) {
     parser::printParserError(error, root.terminal());
-    return dynamic_cast<const parser::HelpRequest*>(&error) != nullptr ? kExitSuccess : kExitUsageError;
+    return dynamic_cast<const parser::HelpRequest*>(&error) != nullptr ? kExitSuccess
+                                                                       : kExitUsageError;
   }
   return kExitSuccess;
 }

@@ -10,9 +10,9 @@
 namespace ostrevane::cli::commands {
 
 // Exit statuses of a call.
-inline constexpr int kExitSuccess = 0;        // a completed run, a help request
-inline constexpr int kExitFailure = 1;        // an error no layer handles
-inline constexpr int kExitUsageError = 2;     // a usage error, a missing required subcommand
+inline constexpr int kExitSuccess = 0;     // a completed run, a help request
+inline constexpr int kExitFailure = 1;     // an error no layer handles
+inline constexpr int kExitUsageError = 2;  // a usage error, a missing required subcommand
 
 // Ends the call at once with `status`, as `trace` ends with its child's status: no later
 // command runs and no runAfter hook is called; `main` returns the status. Deliberately not a
@@ -33,9 +33,11 @@ class ExitRequest {
 //    public:
 //     Frobnicate() : OstrevaneCommand("frobnicate") {}
 //     std::string help() const override { return "Frobnicates"; }
-//     void run() override { ... m_name.value() ...; callContext().objectAs<OstrevaneContext>() ... }
+//     void run() override { ... m_name.value() ...; callContext().objectAs<OstrevaneContext>() ...
+//     }
 //    private:
-//     parser::Option<std::string> m_name{*this, parser::textOption("--name").help("Name").required()};
+//     parser::Option<std::string> m_name{*this,
+//     parser::textOption("--name").help("Name").required()};
 //   };
 //   parent.addSubcommand(std::make_unique<Frobnicate>());
 //

@@ -17,10 +17,13 @@ std::string commandDetails(const parser::Command& command, const std::vector<std
   return details;
 }
 
-data::DataEvent ostrevaneCommandEvent(const parser::Command& command, const std::vector<std::string>& path,
-                                      port::OstrevaneRandoms& randoms, std::int64_t start, std::int64_t end) {
+data::DataEvent ostrevaneCommandEvent(const parser::Command& command,
+                                      const std::vector<std::string>& path,
+                                      port::OstrevaneRandoms& randoms, std::int64_t start,
+                                      std::int64_t end) {
   data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
-  return data::builders::OstrevaneEvent(std::move(id), end, data::attributes::OstrevaneEventCategory::command, start,
+  return data::builders::OstrevaneEvent(std::move(id), end,
+                                        data::attributes::OstrevaneEventCategory::command, start,
                                         end, commandDetails(command, path));
 }
 

@@ -21,7 +21,9 @@ std::string commandDetails(const parser::Command& command, const std::vector<std
 // The command event of one run of `command`: an "ostrevane" event of category command,
 // a new random id, timestamp `end`, started at `start`, completed at `end` (milliseconds
 // since the epoch), with the details above.
-data::DataEvent ostrevaneCommandEvent(const parser::Command& command, const std::vector<std::string>& path,
-                                      port::OstrevaneRandoms& randoms, std::int64_t start, std::int64_t end);
+data::DataEvent ostrevaneCommandEvent(const parser::Command& command,
+                                      const std::vector<std::string>& path,
+                                      port::OstrevaneRandoms& randoms, std::int64_t start,
+                                      std::int64_t end);
 
 }  // namespace ostrevane::cli::commands

@@ -4,11 +4,13 @@
 
 namespace ostrevane::cli::commands {
 
-OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
-                                   Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
-                                   std::filesystem::path attachmentsDir,
+OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& env,
+                                   adapter::HttpClient& handler, Clock& clock,
+                                   port::OstrevaneRandoms& randoms, bool verbose,
+                                   Terminal& terminal, std::filesystem::path attachmentsDir,
                                    std::shared_ptr<const config::OstrevaneConfig> config)
-    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal, std::move(attachmentsDir),
+    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
+                 std::move(attachmentsDir),
                  env::environmentContextFor({env, clock, randoms, handler, config}), config) {}
 
 }  // namespace ostrevane::cli::commands

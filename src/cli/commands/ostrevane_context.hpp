@@ -11,12 +11,15 @@ namespace ostrevane::cli::commands {
 // context once (environmentContextFor).
 class OstrevaneContext final : public RunContext {
  public:
-  OstrevaneContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler, Clock& clock,
-                   port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
-                   std::filesystem::path attachmentsDir, std::shared_ptr<const config::OstrevaneConfig> config);
+  OstrevaneContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
+                   Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
+                   std::filesystem::path attachmentsDir,
+                   std::shared_ptr<const config::OstrevaneConfig> config);
 
   // Over the nine constructor fields (the collaborators by identity, the rest by value).
-  friend bool operator==(const OstrevaneContext& a, const OstrevaneContext& b) { return a.sameFields(b); }
+  friend bool operator==(const OstrevaneContext& a, const OstrevaneContext& b) {
+    return a.sameFields(b);
+  }
 };
 
 }  // namespace ostrevane::cli::commands

@@ -26,7 +26,8 @@ parser::OptionDefinition<port::Uri> baseUrlOption() {
 
 }  // namespace
 
-OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, Clock& clock, adapter::HttpClient& handler,
+OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, Clock& clock,
+                                           adapter::HttpClient& handler,
                                            port::OstrevaneRandoms& randoms, Terminal& terminal)
     : OstrevaneCommand("ostrevane"),
       m_env(std::move(env)),
@@ -49,10 +50,11 @@ parser::ParseSettings OstrevaneRootCommand::parseSettings() const {
 }
 
 void OstrevaneRootCommand::run() {
-  adapter::TemporaryPath attachments = adapter::TemporaryPath::createDirectory("ostrevane-attachments");
-  auto context = std::make_shared<OstrevaneContext>(core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock,
-                                                    *m_randoms, m_verbose.value(), *m_terminal, attachments.path(),
-                                                    m_config.value());
+  adapter::TemporaryPath attachments =
+      adapter::TemporaryPath::createDirectory("ostrevane-attachments");
+  auto context = std::make_shared<OstrevaneContext>(
+      core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),
+      *m_terminal, attachments.path(), m_config.value());
   // From here the run owns the directory: runAfter deletes it, a failed run leaves it.
   attachments.release();
   callContext().setObject(std::move(context));
@@ -85,7 +87,8 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
     return;
   }
   std::vector<std::filesystem::path> children;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
     children.push_back(it->path());
   }
   for (const auto& child : children) {
@@ -94,9 +97,12 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
   std::filesystem::remove(directory, error);
 }
 
-std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock, adapter::HttpClient& handler,
-                                                port::OstrevaneRandoms& randoms, Terminal& terminal) {
-  auto root = std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
+std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock,
+                                                adapter::HttpClient& handler,
+                                                port::OstrevaneRandoms& randoms,
+                                                Terminal& terminal) {
+  auto root =
+      std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
   // The order of the help listing. Each command is added with one line here.
   root->addSubcommand(std::make_unique<Collect>());
   //   root->addSubcommand(std::make_unique<Submit>());

@@ -53,8 +53,10 @@ class OstrevaneRootCommand final : public OstrevaneCommand {
 
 // The root command with its subcommands registered in the order of the help listing:
 // collect, submit, trace, version.
-std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock, adapter::HttpClient& handler,
-                                                port::OstrevaneRandoms& randoms, Terminal& terminal);
+std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock,
+                                                adapter::HttpClient& handler,
+                                                port::OstrevaneRandoms& randoms,
+                                                Terminal& terminal);
 
 // The words of the argument file `name`; throws parser::ArgumentFileError.
 std::vector<std::string> readArgumentFile(const std::string& name);

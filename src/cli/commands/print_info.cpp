@@ -7,7 +7,8 @@ namespace ostrevane::cli::commands {
 
 void printInfo(OstrevaneContext& context) {
   Terminal& terminal = context.getTerminal();
-  terminal.println("Ostrevane CLI v." + versionText() + " - " + context.getEnvironmentContext().describe());
+  terminal.println("Ostrevane CLI v." + versionText() + " - " +
+                   context.getEnvironmentContext().describe());
   if (context.getVerbose()) {
     terminal.println(context.getConfig().describe());
   }

@@ -20,7 +20,9 @@ class RunContext : public Infrastructure {
   const core::ApiUris& uris() const { return m_uris; }
   const env::Environment& env() const { return *m_env; }
   adapter::HttpClient& handler() const { return *m_handler; }
-  const std::shared_ptr<env::EnvironmentContext>& environmentContext() const { return m_environmentContext; }
+  const std::shared_ptr<env::EnvironmentContext>& environmentContext() const {
+    return m_environmentContext;
+  }
   const std::shared_ptr<const config::OstrevaneConfig>& config() const { return m_config; }
 
   env::EnvironmentContext& getEnvironmentContext() override { return *m_environmentContext; }
@@ -33,8 +35,9 @@ class RunContext : public Infrastructure {
   const env::Environment& getEnvironment() const override { return *m_env; }
 
  protected:
-  RunContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler, Clock& clock,
-             port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal, std::filesystem::path attachmentsDir,
+  RunContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
+             Clock& clock, port::OstrevaneRandoms& randoms, bool verbose, Terminal& terminal,
+             std::filesystem::path attachmentsDir,
              std::shared_ptr<env::EnvironmentContext> environmentContext,
              std::shared_ptr<const config::OstrevaneConfig> config)
       : m_uris(std::move(uris)),
@@ -52,9 +55,9 @@ class RunContext : public Infrastructure {
   // identity, the rest by value.
   bool sameFields(const RunContext& other) const {
     return m_uris == other.m_uris && m_env == other.m_env && m_handler == other.m_handler &&
-           m_clock == other.m_clock && m_randoms == other.m_randoms && m_verbose == other.m_verbose &&
-           m_terminal == other.m_terminal && m_attachmentsDir == other.m_attachmentsDir &&
-           *m_config == *other.m_config;
+           m_clock == other.m_clock && m_randoms == other.m_randoms &&
+           m_verbose == other.m_verbose && m_terminal == other.m_terminal &&
+           m_attachmentsDir == other.m_attachmentsDir && *m_config == *other.m_config;
   }
 
  private:

@@ -4,12 +4,8 @@
 
 namespace ostrevane::cli::commands {
 
-std::string versionText() {
-  return core::Manifest::manifestAttribute("Version").value_or("null");
-}
+std::string versionText() { return core::Manifest::manifestAttribute("Version").value_or("null"); }
 
-void Version::run() {
-  callContext().terminal().println(versionText());
-}
+void Version::run() { callContext().terminal().println(versionText()); }
 
 }  // namespace ostrevane::cli::commands

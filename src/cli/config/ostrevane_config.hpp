@@ -24,7 +24,8 @@ struct TestResultCollectorConfig {
   bool enabled = true;
   std::vector<std::string> include{};  // glob patterns under the working directory
   std::vector<std::string> exclude{};
-  friend bool operator==(const TestResultCollectorConfig&, const TestResultCollectorConfig&) = default;
+  friend bool operator==(const TestResultCollectorConfig&,
+                         const TestResultCollectorConfig&) = default;
   static constexpr auto jsonMembers() {
     using T = TestResultCollectorConfig;
     return std::tuple{ostrevane::util::member("enabled", &T::enabled, true),
@@ -69,7 +70,8 @@ struct EventsCollectorConfig {
 struct GitHubActionCollectorConfig {
   bool enabled = true;
   std::optional<std::string> token{};
-  friend bool operator==(const GitHubActionCollectorConfig&, const GitHubActionCollectorConfig&) = default;
+  friend bool operator==(const GitHubActionCollectorConfig&,
+                         const GitHubActionCollectorConfig&) = default;
   static constexpr auto jsonMembers() {
     using T = GitHubActionCollectorConfig;
     return std::tuple{ostrevane::util::member("enabled", &T::enabled, true),
@@ -92,7 +94,8 @@ struct CollectorConfig {
   static constexpr auto jsonMembers() {
     using T = CollectorConfig;
     return std::tuple{ostrevane::util::member("junit", &T::junit, &T::defaultJUnit),
-                      ostrevane::util::member("dart", &T::dart), ostrevane::util::member("files", &T::files),
+                      ostrevane::util::member("dart", &T::dart),
+                      ostrevane::util::member("files", &T::files),
                       ostrevane::util::member("events", &T::events, &T::defaultEvents),
                       ostrevane::util::member("githubAction", &T::githubAction)};
   }
@@ -124,11 +127,23 @@ struct OstrevaneConfig {
 };
 
 // The records belong to the CLI codec's adapter table.
-constexpr ostrevane::util::JsonTable jsonTable(const TestResultCollectorConfig*) { return ostrevane::util::JsonTable::Cli; }
-constexpr ostrevane::util::JsonTable jsonTable(const FileCollectorConfig*) { return ostrevane::util::JsonTable::Cli; }
-constexpr ostrevane::util::JsonTable jsonTable(const EventsCollectorConfig*) { return ostrevane::util::JsonTable::Cli; }
-constexpr ostrevane::util::JsonTable jsonTable(const GitHubActionCollectorConfig*) { return ostrevane::util::JsonTable::Cli; }
-constexpr ostrevane::util::JsonTable jsonTable(const CollectorConfig*) { return ostrevane::util::JsonTable::Cli; }
-constexpr ostrevane::util::JsonTable jsonTable(const OstrevaneConfig*) { return ostrevane::util::JsonTable::Cli; }
+constexpr ostrevane::util::JsonTable jsonTable(const TestResultCollectorConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
+constexpr ostrevane::util::JsonTable jsonTable(const FileCollectorConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
+constexpr ostrevane::util::JsonTable jsonTable(const EventsCollectorConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
+constexpr ostrevane::util::JsonTable jsonTable(const GitHubActionCollectorConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
+constexpr ostrevane::util::JsonTable jsonTable(const CollectorConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
+constexpr ostrevane::util::JsonTable jsonTable(const OstrevaneConfig*) {
+  return ostrevane::util::JsonTable::Cli;
+}
 
 }  // namespace ostrevane::cli::config

@@ -25,8 +25,9 @@ std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentConte
   return environmentContextFor(inputs, ciEnvironmentContexts());
 }
 
-std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentContextInputs& inputs,
-                                                          const std::vector<EnvironmentContextCandidate>& candidates) {
+std::shared_ptr<EnvironmentContext> environmentContextFor(
+    const EnvironmentContextInputs& inputs,
+    const std::vector<EnvironmentContextCandidate>& candidates) {
   // All candidates are created first (cheap: they only store the inputs), then asked in order.
   std::vector<std::unique_ptr<EnvironmentContext>> created;
   created.reserve(candidates.size());

@@ -28,7 +28,8 @@ struct EnvironmentContextInputs {
 };
 
 // Builds one candidate form; building only stores the inputs, nothing is read yet.
-using EnvironmentContextCandidate = std::function<std::unique_ptr<EnvironmentContext>(const EnvironmentContextInputs&)>;
+using EnvironmentContextCandidate =
+    std::function<std::unique_ptr<EnvironmentContext>(const EnvironmentContextInputs&)>;
 
 // The CI forms in the order they are tried: GitHub Actions with an API token, GitHub
 // Actions, GitLab CI. A CI form is added by one line in environment_context_for.cpp.
@@ -39,7 +40,8 @@ const std::vector<EnvironmentContextCandidate>& ciEnvironmentContexts();
 std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentContextInputs& inputs);
 
 // The same over an explicit candidate list (the no-CI form is still the last resort).
-std::shared_ptr<EnvironmentContext> environmentContextFor(const EnvironmentContextInputs& inputs,
-                                                          const std::vector<EnvironmentContextCandidate>& candidates);
+std::shared_ptr<EnvironmentContext> environmentContextFor(
+    const EnvironmentContextInputs& inputs,
+    const std::vector<EnvironmentContextCandidate>& candidates);
 
 }  // namespace ostrevane::cli::env

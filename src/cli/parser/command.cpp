@@ -45,9 +45,7 @@ CallContext& Command::callContext() const {
   return *m_call;
 }
 
-void Command::registerOption(OptionBase& option) {
-  m_options.push_back(&option);
-}
+void Command::registerOption(OptionBase& option) { m_options.push_back(&option); }
 
 void Command::registerArguments(Arguments& arguments) {
   if (m_arguments != nullptr) {

@@ -63,8 +63,8 @@ std::string optionLabel(const OptionSpec& spec) {
 }
 
 // Two-column table: labels indented by two blanks, help texts in one column after them.
-void appendTable(std::vector<std::string>& lines, const std::vector<std::pair<std::string, std::string>>& rows,
-                 int width) {
+void appendTable(std::vector<std::string>& lines,
+                 const std::vector<std::pair<std::string, std::string>>& rows, int width) {
   std::size_t widest = 0;
   for (const auto& row : rows) {
     widest = std::max(widest, columns(row.first));
@@ -101,12 +101,14 @@ std::vector<std::string> wrapText(const std::string& text, int width) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('\n', start);
-    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string paragraph =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string line;
     std::size_t at = 0;
     while (at < paragraph.size()) {
       std::size_t space = paragraph.find(' ', at);
-      std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+      std::string word =
+          paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
       at = space == std::string::npos ? paragraph.size() : space + 1;
       if (word.empty()) {
         continue;
@@ -160,8 +162,9 @@ std::string renderHelp(const Command& command, const std::vector<std::string>& p
       options.emplace_back(optionLabel(option->spec()), option->spec().help);
     }
   }
-  options.emplace_back(std::string(Command::kShortHelpName) + ", " + std::string(Command::kLongHelpName),
-                       std::string(kHelpText));
+  options.emplace_back(
+      std::string(Command::kShortHelpName) + ", " + std::string(Command::kLongHelpName),
+      std::string(kHelpText));
   lines.emplace_back();
   lines.emplace_back("Options:");
   appendTable(lines, options, width);

@@ -14,7 +14,8 @@ std::string renderUsage(const Command& command, const std::vector<std::string>& 
 
 // The help page: usage line, help text, options, positional arguments and subcommands,
 // laid out for `width` columns, lines joined by "\n", no line end after the last one.
-std::string renderHelp(const Command& command, const std::vector<std::string>& path, int width = Terminal::kWidth);
+std::string renderHelp(const Command& command, const std::vector<std::string>& path,
+                       int width = Terminal::kWidth);
 
 // The usage line, a hint where help is found, and one "Error: " line per problem.
 std::string renderUsageError(const UsageError& error, int width = Terminal::kWidth);

@@ -19,9 +19,7 @@ OptionBase::OptionBase(Command& owner, OptionSpec spec) : m_spec(std::move(spec)
   owner.registerOption(*this);
 }
 
-std::string showText(const std::string& text) {
-  return text;
-}
+std::string showText(const std::string& text) { return text; }
 
 std::string invalidChoiceMessage(const std::string& value, const std::vector<std::string>& names) {
   std::string message = "invalid choice: " + value + ". (choose from ";
@@ -35,7 +33,8 @@ OptionBuilder<std::string> textOption(std::string name) {
   OptionSpec spec;
   spec.names = {std::move(name)};
   spec.metavar = "text";
-  return OptionBuilder<std::string>(std::move(spec), [](const std::string& word) { return word; }, showText);
+  return OptionBuilder<std::string>(
+      std::move(spec), [](const std::string& word) { return word; }, showText);
 }
 
 OptionDefinition<bool> flag(std::string name, std::string help) {

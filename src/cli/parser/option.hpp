@@ -74,7 +74,8 @@ template <class V>
 struct OptionDefinition {
   OptionSpec spec;
   // The settled value, or nothing after appending problems.
-  std::function<std::optional<V>(const std::vector<const Occurrence*>&, CallContext&, std::vector<Problem>&)>
+  std::function<std::optional<V>(const std::vector<const Occurrence*>&, CallContext&,
+                                 std::vector<Problem>&)>
       settle;
   std::function<std::string(const V&)> show;
 };
@@ -107,7 +108,8 @@ class Option final : public OptionBase {
   std::string valueText() const override { return m_value ? m_show(*m_value) : "null"; }
 
  private:
-  std::function<std::optional<V>(const std::vector<const Occurrence*>&, CallContext&, std::vector<Problem>&)>
+  std::function<std::optional<V>(const std::vector<const Occurrence*>&, CallContext&,
+                                 std::vector<Problem>&)>
       m_settle;
   std::function<std::string(const V&)> m_show;
   std::optional<V> m_value;
@@ -148,13 +150,13 @@ class OptionBuilder {
 
   // Converts the value further; the placeholder becomes `metavar`.
   template <class U>
-  OptionBuilder<U> convert(std::function<U(T)> next, Show<U> show, std::string metavar = "value") && {
+  OptionBuilder<U> convert(std::function<U(T)> next, Show<U> show,
+                           std::string metavar = "value") && {
     OptionSpec spec = std::move(m_spec);
     spec.metavar = std::move(metavar);
     Converter<T> first = std::move(m_convert);
-    Converter<U> both = [first = std::move(first), next = std::move(next)](const std::string& word) {
-      return next(first(word));
-    };
+    Converter<U> both = [first = std::move(first), next = std::move(next)](
+                            const std::string& word) { return next(first(word)); };
     return OptionBuilder<U>(std::move(spec), std::move(both), std::move(show));
   }
 
@@ -169,14 +171,14 @@ class OptionBuilder {
   }
 
   OptionDefinition<T> defaultValue(T value) && {
-    return std::move(*this).requiredDefaultedBy([value = std::move(value)](CallContext&) {
-      return std::optional<T>(value);
-    });
+    return std::move(*this).requiredDefaultedBy(
+        [value = std::move(value)](CallContext&) { return std::optional<T>(value); });
   }
 
   // When not given, the value `compute` gives at settling time; missing-option usage
   // error when it gives nothing. Errors of `compute` propagate.
-  OptionDefinition<T> requiredDefaultedBy(std::function<std::optional<T>(CallContext&)> compute) && {
+  OptionDefinition<T> requiredDefaultedBy(
+      std::function<std::optional<T>(CallContext&)> compute) && {
     OptionSpec spec = std::move(m_spec);
     const std::string name = spec.longestName();
     auto settle = [convert = std::move(m_convert), compute = std::move(compute), name](
@@ -195,7 +197,8 @@ class OptionBuilder {
   }
 
   // When not given, whatever `compute` gives at settling time, absent included.
-  OptionDefinition<std::optional<T>> optionalDefaultedBy(std::function<std::optional<T>(CallContext&)> compute) && {
+  OptionDefinition<std::optional<T>> optionalDefaultedBy(
+      std::function<std::optional<T>(CallContext&)> compute) && {
     OptionSpec spec = std::move(m_spec);
     const std::string name = spec.longestName();
     auto settle = [convert = std::move(m_convert), compute = std::move(compute), name](
@@ -292,8 +295,8 @@ class OptionBuilder {
   }
 
  private:
-  static std::optional<T> convertOne(const Converter<T>& convert, const std::string& name, const std::string& word,
-                                     std::vector<Problem>& problems) {
+  static std::optional<T> convertOne(const Converter<T>& convert, const std::string& name,
+                                     const std::string& word, std::vector<Problem>& problems) {
     try {
       return convert(word);
     } catch (const std::exception& error) {
@@ -304,7 +307,8 @@ class OptionBuilder {
 
   // Converts the value of every occurrence (each one is checked) and returns the last.
   static std::optional<T> convertAll(const Converter<T>& convert, const std::string& name,
-                                     const std::vector<const Occurrence*>& given, std::vector<Problem>& problems) {
+                                     const std::vector<const Occurrence*>& given,
+                                     std::vector<Problem>& problems) {
     std::optional<T> last;
     bool failed = false;
     for (const Occurrence* occurrence : given) {
@@ -338,8 +342,8 @@ OptionBuilder<T> valueOption(std::string name, Converter<T> convert, Show<T> sho
 // names are compared exactly, or ASCII-case-insensitively when `ignoreCase` (the names
 // are ASCII, so no other letter can lower-case onto one of theirs).
 template <class T>
-OptionBuilder<T> choiceOption(std::string name, std::vector<std::pair<std::string, T>> choices, Show<T> show,
-                              bool ignoreCase = false) {
+OptionBuilder<T> choiceOption(std::string name, std::vector<std::pair<std::string, T>> choices,
+                              Show<T> show, bool ignoreCase = false) {
   OptionSpec spec;
   spec.names = {std::move(name)};
   std::vector<std::string> names;
@@ -351,7 +355,8 @@ OptionBuilder<T> choiceOption(std::string name, std::vector<std::pair<std::strin
     spec.metavar += (i > 0 ? "|" : "") + names[i];
   }
   spec.metavar += ")";
-  Converter<T> convert = [choices = std::move(choices), names, ignoreCase](const std::string& word) -> T {
+  Converter<T> convert = [choices = std::move(choices), names,
+                          ignoreCase](const std::string& word) -> T {
     const std::string wanted = ignoreCase ? text::asciiLower(word) : word;
     for (const auto& choice : choices) {
       if ((ignoreCase ? text::asciiLower(choice.first) : choice.first) == wanted) {

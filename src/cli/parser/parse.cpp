@@ -11,7 +11,8 @@ bool startsWith(const std::string& word, std::string_view prefix) {
 // The words of the command line with argument files expanded as they are reached.
 class WordStream {
  public:
-  WordStream(const std::vector<std::string>& words, const ParseSettings& settings) : m_settings(&settings) {
+  WordStream(const std::vector<std::string>& words, const ParseSettings& settings)
+      : m_settings(&settings) {
     m_frames.push_back({words, 0, false});
   }
 
@@ -42,8 +43,8 @@ class WordStream {
                                 std::to_string(m_settings->maxArgumentFileDepth) + " levels deep");
       }
       if (m_filesRead == m_settings->maxArgumentFiles) {
-        throw ArgumentFileError(name + ": more than " + std::to_string(m_settings->maxArgumentFiles) +
-                                " argument files");
+        throw ArgumentFileError(name + ": more than " +
+                                std::to_string(m_settings->maxArgumentFiles) + " argument files");
       }
       ++m_filesRead;
       std::vector<std::string> inserted = m_settings->argumentFile(name);
@@ -150,7 +151,9 @@ class Parser {
         continue;
       }
       bool namesCommand = !afterSeparator && !current().command->subcommands().empty();
-      record({namesCommand ? Problem::Kind::NoSuchSubcommand : Problem::Kind::UnexpectedArgument, word, {}});
+      record({namesCommand ? Problem::Kind::NoSuchSubcommand : Problem::Kind::UnexpectedArgument,
+              word,
+              {}});
       return;
     }
   }
@@ -161,7 +164,9 @@ class Parser {
   }
 
   // A word that ends an optional value or a list of values.
-  bool endsValues(const std::string& word) { return startsWith(word, "-") || subcommandParent(word).has_value(); }
+  bool endsValues(const std::string& word) {
+    return startsWith(word, "-") || subcommandParent(word).has_value();
+  }
 
   // Reads one option word (and its values); false after recording a problem.
   bool readOption(const std::string& word) {
@@ -211,7 +216,8 @@ class Parser {
       case Arity::OptionalValue:
         if (attached) {
           occurrence.values.push_back(*attached);
-        } else if (const std::string* value = m_stream.peek(); value != nullptr && !endsValues(*value)) {
+        } else if (const std::string* value = m_stream.peek();
+                   value != nullptr && !endsValues(*value)) {
           occurrence.values.push_back(*value);
           m_stream.take();
         }
@@ -246,7 +252,8 @@ class Parser {
 
 }  // namespace
 
-ParseResult parse(Command& root, const std::vector<std::string>& words, const ParseSettings& settings) {
+ParseResult parse(Command& root, const std::vector<std::string>& words,
+                  const ParseSettings& settings) {
   return Parser(root, words, settings).run();
 }
 

@@ -59,7 +59,8 @@ struct ParseResult {
 // option. A word naming a subcommand of the current command starts that subcommand; where
 // the parent allows several subcommands, a word naming a sibling starts the sibling.
 // "@file" is replaced by the file's words (ParseSettings), "@@x" is the word "@x".
-ParseResult parse(Command& root, const std::vector<std::string>& words, const ParseSettings& settings);
+ParseResult parse(Command& root, const std::vector<std::string>& words,
+                  const ParseSettings& settings);
 
 // Throws HelpRequest for the first invocation in chain order that asked for help.
 void processEagerOptions(const ParseResult& result);

@@ -19,7 +19,8 @@ std::string Problem::message() const {
     case Kind::MissingOption:
       return "missing option " + subject;
     case Kind::InvalidValue: {
-      return text::isBlank(detail) ? "invalid value for " + subject : "invalid value for " + subject + ": " + detail;
+      return text::isBlank(detail) ? "invalid value for " + subject
+                                   : "invalid value for " + subject + ": " + detail;
     }
     case Kind::MissingArgument:
       return "missing argument " + subject;
@@ -42,7 +43,9 @@ std::string joinMessages(const std::vector<Problem>& problems) {
 }
 }  // namespace
 
-UsageError::UsageError(const Command& command, std::vector<std::string> path, std::vector<Problem> problems)
-    : ParserError(joinMessages(problems), command, std::move(path)), m_problems(std::move(problems)) {}
+UsageError::UsageError(const Command& command, std::vector<std::string> path,
+                       std::vector<Problem> problems)
+    : ParserError(joinMessages(problems), command, std::move(path)),
+      m_problems(std::move(problems)) {}
 
 }  // namespace ostrevane::cli::parser

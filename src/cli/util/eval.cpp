@@ -36,16 +36,18 @@ TemplateValue RandomString::apply(const HelperCall& call) {
     length = parseInt32(call.context.toText()).value_or(10);
   }
   if (length > kMaxRandomLength) {
-    throw InvalidArgument("random: a length of " + std::to_string(length) + " is above the limit of " +
-                          std::to_string(kMaxRandomLength));
+    throw InvalidArgument("random: a length of " + std::to_string(length) +
+                          " is above the limit of " + std::to_string(kMaxRandomLength));
   }
   return TemplateValue(m_infrastructure->getRandoms().nextString(length, kAlphabet));
 }
 
-TemplateEngine& registerHelpersFor(TemplateEngine& engine, commands::Infrastructure& infrastructure) {
+TemplateEngine& registerHelpersFor(TemplateEngine& engine,
+                                   commands::Infrastructure& infrastructure) {
   std::vector<std::shared_ptr<Fn>> helpers = {std::make_shared<RandomString>(infrastructure)};
   for (auto& helper : helpers) {
-    engine.registerHelper(helper->name(), [helper](const HelperCall& call) { return helper->apply(call); });
+    engine.registerHelper(helper->name(),
+                          [helper](const HelperCall& call) { return helper->apply(call); });
   }
   engine.registerHelper("helperMissing", [](const HelperCall& call) -> TemplateValue {
     throw InvalidArgument("Missing key " + std::string(call.block) + ".");

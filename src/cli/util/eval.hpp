@@ -33,7 +33,8 @@ class RandomString final : public Fn {
  public:
   static constexpr int kMaxRandomLength = 4096;
   // a-z, A-Z, 0-9.
-  static constexpr std::u32string_view kAlphabet = U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static constexpr std::u32string_view kAlphabet =
+      U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
   explicit RandomString(commands::Infrastructure& infrastructure)
       : Fn("random"), m_infrastructure(&infrastructure) {}
@@ -45,7 +46,8 @@ class RandomString final : public Fn {
 
 // Registers every helper (RandomString as "random") and the missing-value handler as
 // "helperMissing", which fails with "Missing key <tag>.". Returns `engine`.
-TemplateEngine& registerHelpersFor(TemplateEngine& engine, commands::Infrastructure& infrastructure);
+TemplateEngine& registerHelpersFor(TemplateEngine& engine,
+                                   commands::Infrastructure& infrastructure);
 
 // Evaluates an option-value template over the model {"env": the process variables, names
 // exactly as written} plus `variables` (already plain values; "env" wins a shared name),

@@ -15,13 +15,15 @@ struct Expression {
   Kind kind = Kind::Path;
   std::string literal;  // String: the text; Number: the digits; Boolean: "true"/"false"
   // Path only:
-  bool data = false;            // "@name"
-  std::size_t parents = 0;      // leading "../" count
-  bool scoped = false;          // "this", "./" or "this." prefix: never a helper
+  bool data = false;        // "@name"
+  std::size_t parents = 0;  // leading "../" count
+  bool scoped = false;      // "this", "./" or "this." prefix: never a helper
   std::vector<std::string> parts;
 
   // A single plain name, which may name a helper.
-  bool isHelperName() const { return kind == Kind::Path && !data && parents == 0 && !scoped && parts.size() == 1; }
+  bool isHelperName() const {
+    return kind == Kind::Path && !data && parents == 0 && !scoped && parts.size() == 1;
+  }
 };
 
 struct Call {

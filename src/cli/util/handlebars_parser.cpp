@@ -1,7 +1,6 @@
-#include "cli/util/handlebars_ast.hpp"
-
 #include <optional>
 
+#include "cli/util/handlebars_ast.hpp"
 #include "cli/util/template_engine.hpp"
 #include "text/utf8.hpp"
 
@@ -48,9 +47,7 @@ std::size_t spacePrefix(std::string_view text) {
   return pos;
 }
 
-bool allSpace(std::string_view text) {
-  return spacePrefix(text) == text.size();
-}
+bool allSpace(std::string_view text) { return spacePrefix(text) == text.size(); }
 
 // Start of the white-space suffix of `text`.
 std::size_t spaceSuffixStart(std::string_view text) {
@@ -98,13 +95,14 @@ std::pair<std::size_t, std::size_t> position(std::string_view text, std::size_t 
 }
 
 [[noreturn]] void fail(std::size_t line, std::size_t column, const std::string& message) {
-  throw TemplateError("inline:" + std::to_string(line) + ":" + std::to_string(column) + ": " + message);
+  throw TemplateError("inline:" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+                      message);
 }
 
 struct Token {
   enum class Kind { Content, Mustache, Open, Close, Else, Comment };
   Kind kind = Kind::Content;
-  std::string text;   // Content: the text; others: the expression between the braces
+  std::string text;  // Content: the text; others: the expression between the braces
   std::string source;
   bool escaped = true;
   Strip strip;
@@ -144,11 +142,13 @@ class ExpressionParser {
   }
 
   bool atEnd() const { return m_pos >= m_text.size(); }
-  char peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
+  char peek(std::size_t ahead = 0) const {
+    return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
+  }
 
   void skipSpace() {
-    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r' || peek() == '\f' ||
-                        peek() == '\v')) {
+    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r' ||
+                        peek() == '\f' || peek() == '\v')) {
       ++m_pos;
     }
   }
@@ -159,8 +159,8 @@ class ExpressionParser {
       return true;
     }
     char c = m_text[at];
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '=' || c == '~' ||
-           c == '}' || c == '/' || c == '.' || c == ')' || c == '|';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '=' ||
+           c == '~' || c == '}' || c == '/' || c == '.' || c == ')' || c == '|';
   }
 
   [[noreturn]] void error(const std::string& message) const { fail(m_line, m_column, message); }
@@ -183,7 +183,8 @@ class ExpressionParser {
       return *number;
     }
     for (std::string_view keyword : {"true", "false", "null", "undefined"}) {
-      if (m_text.substr(m_pos, keyword.size()) == keyword && literalEndsAt(m_pos + keyword.size())) {
+      if (m_text.substr(m_pos, keyword.size()) == keyword &&
+          literalEndsAt(m_pos + keyword.size())) {
         m_pos += keyword.size();
         Expression literal;
         literal.kind = keyword == "null"        ? Expression::Kind::Null
@@ -240,7 +241,8 @@ class ExpressionParser {
     if (at == digits) {
       return std::nullopt;
     }
-    if (at + 1 < m_text.size() && m_text[at] == '.' && m_text[at + 1] >= '0' && m_text[at + 1] <= '9') {
+    if (at + 1 < m_text.size() && m_text[at] == '.' && m_text[at + 1] >= '0' &&
+        m_text[at + 1] <= '9') {
       ++at;
       while (at < m_text.size() && m_text[at] >= '0' && m_text[at] <= '9') {
         ++at;
@@ -497,7 +499,8 @@ class Tokenizer {
     std::size_t end = close.end;
     token.strip.close = close.strip;
     std::size_t exprEnd = close.expressionEnd;
-    token.text = exprEnd > exprStart ? std::string(m_text.substr(exprStart, exprEnd - exprStart)) : std::string();
+    token.text = exprEnd > exprStart ? std::string(m_text.substr(exprStart, exprEnd - exprStart))
+                                     : std::string();
     token.source = std::string(m_text.substr(at, end - at));
     std::string_view trimmed = token.text;
     trimmed.remove_prefix(std::min(trimmed.size(), trimmed.find_first_not_of(" \t\r\n\f\v")));
@@ -505,8 +508,10 @@ class Tokenizer {
       if (trimmed.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos) {
         error(at, "unsupported template feature: inverse sections");
       }
-    } else if (token.kind == Token::Kind::Mustache && token.escaped && trimmed.substr(0, 4) == "else" &&
-               (trimmed.size() == 4 || std::string_view(" \t\r\n\f\v").find(trimmed[4]) != std::string_view::npos)) {
+    } else if (token.kind == Token::Kind::Mustache && token.escaped &&
+               trimmed.substr(0, 4) == "else" &&
+               (trimmed.size() == 4 ||
+                std::string_view(" \t\r\n\f\v").find(trimmed[4]) != std::string_view::npos)) {
       if (trimmed.find_first_not_of(" \t\r\n\f\v", 4) != std::string_view::npos) {
         error(at, "unsupported template feature: chained else");
       }
@@ -565,7 +570,8 @@ std::unique_ptr<Program> buildTree(std::vector<Token>& tokens) {
         if (!head.isHelperName() || !isBuiltInBlock(head.parts[0])) {
           fail(token.line, token.column,
                "unsupported template feature: block helper " +
-                   (head.isHelperName() ? "'" + head.parts[0] + "'" : std::string("without a helper name")) +
+                   (head.isHelperName() ? "'" + head.parts[0] + "'"
+                                        : std::string("without a helper name")) +
                    " (available: if, unless, with, each)");
         }
         if (node.call.params.size() != 1) {
@@ -574,7 +580,8 @@ std::unique_ptr<Program> buildTree(std::vector<Token>& tokens) {
                                        : "#" + head.parts[0] + " requires exactly one argument");
         }
         if (open.size() >= kMaxDepth) {
-          fail(token.line, token.column, "blocks nested more than " + std::to_string(kMaxDepth) + " deep");
+          fail(token.line, token.column,
+               "blocks nested more than " + std::to_string(kMaxDepth) + " deep");
         }
         node.openStrip = token.strip;
         node.source = std::move(token.source);
@@ -589,7 +596,8 @@ std::unique_ptr<Program> buildTree(std::vector<Token>& tokens) {
       }
       case Token::Kind::Else: {
         if (open.empty() || open.back().block->inverse) {
-          fail(token.line, token.column, open.empty() ? "{{else}} outside a block" : "a second {{else}} in a block");
+          fail(token.line, token.column,
+               open.empty() ? "{{else}} outside a block" : "a second {{else}} in a block");
         }
         Node* block = open.back().block;
         block->inverseStrip = token.strip;
@@ -603,14 +611,17 @@ std::unique_ptr<Program> buildTree(std::vector<Token>& tokens) {
           fail(token.line, token.column, "closing tag without a block: " + token.source);
         }
         Node* block = open.back().block;
-        if (!close.head.isHelperName() || !close.params.empty() || close.head.parts[0] != block->call.head.parts[0]) {
+        if (!close.head.isHelperName() || !close.params.empty() ||
+            close.head.parts[0] != block->call.head.parts[0]) {
           fail(token.line, token.column,
-               block->call.head.parts[0] + " doesn't match " + (close.head.parts.empty() ? "" : close.head.parts[0]));
+               block->call.head.parts[0] + " doesn't match " +
+                   (close.head.parts.empty() ? "" : close.head.parts[0]));
         }
         block->closeStrip = token.strip;
         open.pop_back();
-        current = open.empty() ? root.get() : (open.back().block->inverse ? open.back().block->inverse.get()
-                                                                          : open.back().body);
+        current = open.empty() ? root.get()
+                               : (open.back().block->inverse ? open.back().block->inverse.get()
+                                                             : open.back().body);
         continue;
       }
     }
@@ -703,7 +714,8 @@ class WhitespaceControl {
     info.open = node.openStrip.open;
     info.close = node.closeStrip.close;
     info.openStandalone = isNextWhitespace(body, std::nullopt, false);
-    info.closeStandalone = isPrevWhitespace((node.inverse ? node.inverse : node.program)->body, std::nullopt, false);
+    info.closeStandalone =
+        isPrevWhitespace((node.inverse ? node.inverse : node.program)->body, std::nullopt, false);
     if (node.openStrip.close) {
       omitRight(body, std::nullopt, true);
     }
@@ -718,7 +730,8 @@ class WhitespaceControl {
       if (node.closeStrip.open) {
         omitLeft(inverse, std::nullopt, true);
       }
-      if (isPrevWhitespace(body, std::nullopt, false) && isNextWhitespace(inverse, std::nullopt, false)) {
+      if (isPrevWhitespace(body, std::nullopt, false) &&
+          isNextWhitespace(inverse, std::nullopt, false)) {
         omitLeft(body, std::nullopt, false);
         omitRight(inverse, std::nullopt, false);
       }
@@ -729,7 +742,8 @@ class WhitespaceControl {
   }
 
   // `i` absent: the end of the body (the reference's "undefined" index and root flag).
-  static bool isPrevWhitespace(const std::vector<Node>& body, std::optional<std::size_t> i, bool isRoot) {
+  static bool isPrevWhitespace(const std::vector<Node>& body, std::optional<std::size_t> i,
+                               bool isRoot) {
     std::size_t index = i.value_or(body.size());
     if (index == 0) {
       return isRoot;
@@ -745,7 +759,8 @@ class WhitespaceControl {
     return allSpace(prev.original) || endsWithBreakAndSpace(prev.original);
   }
 
-  static bool isNextWhitespace(const std::vector<Node>& body, std::optional<std::size_t> i, bool isRoot) {
+  static bool isNextWhitespace(const std::vector<Node>& body, std::optional<std::size_t> i,
+                               bool isRoot) {
     std::size_t index = i ? *i + 1 : 0;
     if (index >= body.size()) {
       return isRoot;
@@ -775,11 +790,12 @@ class WhitespaceControl {
       cut = spacePrefix(current.value);
     } else {
       // /^[ \t]*\r?\n?/
-      while (cut < current.value.size() && (current.value[cut] == ' ' || current.value[cut] == '\t')) {
+      while (cut < current.value.size() &&
+             (current.value[cut] == ' ' || current.value[cut] == '\t')) {
         ++cut;
       }
-      if (cut < current.value.size() && current.value[cut] == '\r' && cut + 1 < current.value.size() &&
-          current.value[cut + 1] == '\n') {
+      if (cut < current.value.size() && current.value[cut] == '\r' &&
+          cut + 1 < current.value.size() && current.value[cut + 1] == '\n') {
         cut += 2;
       } else if (cut < current.value.size() && current.value[cut] == '\n') {
         ++cut;

@@ -18,36 +18,42 @@ commands::Infrastructure& infrastructureOf(parser::CallContext& call) {
 parser::OptionDefinition<port::OrgId> Options::organisation() {
   return requiredMaybeDefaultedBy<port::OrgId>(
       valueTypeOption<port::OrgId>("--org", "Organisation identifier"),
-      [](commands::Infrastructure& infrastructure) { return infrastructure.getEnvironmentContext().orgId(); });
+      [](commands::Infrastructure& infrastructure) {
+        return infrastructure.getEnvironmentContext().orgId();
+      });
 }
 
 parser::OptionDefinition<port::ProjectId> Options::project() {
   return requiredMaybeDefaultedBy<port::ProjectId>(
       valueTypeOption<port::ProjectId>("--project", "Project identifier"),
-      [](commands::Infrastructure& infrastructure) { return infrastructure.getEnvironmentContext().projectId(); });
+      [](commands::Infrastructure& infrastructure) {
+        return infrastructure.getEnvironmentContext().projectId();
+      });
 }
 
 parser::OptionDefinition<port::ModuleId> Options::module() {
-  return requiredMaybeDefaultedBy<port::ModuleId>(valueTypeOption<port::ModuleId>("--module", "Module identifier"),
-                                                  &Options::moduleId);
+  return requiredMaybeDefaultedBy<port::ModuleId>(
+      valueTypeOption<port::ModuleId>("--module", "Module identifier"), &Options::moduleId);
 }
 
 parser::OptionDefinition<port::BuildId> Options::build() {
-  return requiredMaybeDefaultedBy<port::BuildId>(valueTypeOption<port::BuildId>("--build", "Build identifier"),
-                                                 &Options::buildId);
+  return requiredMaybeDefaultedBy<port::BuildId>(
+      valueTypeOption<port::BuildId>("--build", "Build identifier"), &Options::buildId);
 }
 
 parser::OptionDefinition<std::optional<port::CommitSHA>> Options::sha() {
   // The help text is used as the service's documentation has it (no closing parenthesis).
   return optionalMaybeDefaultedBy<port::CommitSHA>(
       valueTypeOption<port::CommitSHA>(
-          "--sha", "Commit SHA associated with the upload (e.g: 0123456789abcdef0123456789abcdef01234567"),
+          "--sha",
+          "Commit SHA associated with the upload (e.g: 0123456789abcdef0123456789abcdef01234567"),
       [](env::EnvironmentContext& context) { return context.sha(); });
 }
 
 parser::OptionDefinition<std::optional<port::CommitRef>> Options::ref() {
   return optionalMaybeDefaultedBy<port::CommitRef>(
-      valueTypeOption<port::CommitRef>("--ref", "Commit Ref associated with the upload (e.g:refs/heads/main)"),
+      valueTypeOption<port::CommitRef>(
+          "--ref", "Commit Ref associated with the upload (e.g:refs/heads/main)"),
       [](env::EnvironmentContext& context) { return context.ref(); });
 }
 
@@ -64,7 +70,9 @@ parser::OptionDefinition<std::vector<env::CollectionType>> Options::collectionTy
 }
 
 parser::OptionDefinition<std::vector<std::string>> Options::notesIncludeOption() {
-  return parser::textOption("--include").help("Glob patterns for notes to include (e.g: **/*.md)").values(1, {"**/*.md"});
+  return parser::textOption("--include")
+      .help("Glob patterns for notes to include (e.g: **/*.md)")
+      .values(1, {"**/*.md"});
 }
 
 parser::OptionDefinition<std::vector<std::string>> Options::excludeFilesOption() {
@@ -79,21 +87,23 @@ parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options
       parser::valueOption<Config>(
           "--config",
           [](const std::string& path) {
-            return std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(path));
+            return std::make_shared<const config::OstrevaneConfig>(
+                config::OstrevaneConfig::loadOstrevaneConfig(path));
           },
           [](const Config& value) { return value->describe(); })
           .help("Path to ostrevane CLI config")
           .requiredDefaultedBy([](parser::CallContext&) {
             // Not a usage error when this fails: the error ends the run as it is.
-            return std::optional<Config>(
-                std::make_shared<const config::OstrevaneConfig>(config::OstrevaneConfig::loadOstrevaneConfig(std::nullopt)));
+            return std::optional<Config>(std::make_shared<const config::OstrevaneConfig>(
+                config::OstrevaneConfig::loadOstrevaneConfig(std::nullopt)));
           });
   // The files are read once per call: settling again before the after-hooks keeps what was
   // read before the first command ran (a second read of a pipe such as /dev/stdin would
   // find it empty and fail the finished run).
   auto key = std::make_shared<const char>('\0');
   definition.settle = [settle = std::move(definition.settle), key](
-                          const std::vector<const parser::Occurrence*>& given, parser::CallContext& call,
+                          const std::vector<const parser::Occurrence*>& given,
+                          parser::CallContext& call,
                           std::vector<parser::Problem>& problems) -> std::optional<Config> {
     std::shared_ptr<const void>& kept = call.kept(key.get());
     if (kept) {

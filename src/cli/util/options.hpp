@@ -26,23 +26,28 @@ commands::Infrastructure& infrastructureOf(parser::CallContext& call);
 
 // When not given: `compute(run context)`; a missing-option usage error when it gives nothing.
 template <class T>
-parser::OptionDefinition<T> requiredMaybeDefaultedBy(parser::OptionBuilder<T> option,
-                                                     std::function<std::optional<T>(commands::Infrastructure&)> compute) {
+parser::OptionDefinition<T> requiredMaybeDefaultedBy(
+    parser::OptionBuilder<T> option,
+    std::function<std::optional<T>(commands::Infrastructure&)> compute) {
   return std::move(option).requiredDefaultedBy(
-      [compute = std::move(compute)](parser::CallContext& call) { return compute(infrastructureOf(call)); });
+      [compute = std::move(compute)](parser::CallContext& call) {
+        return compute(infrastructureOf(call));
+      });
 }
 
 // When not given: `compute(environment context)`, absent included.
 template <class T>
 parser::OptionDefinition<std::optional<T>> optionalMaybeDefaultedBy(
-    parser::OptionBuilder<T> option, std::function<std::optional<T>(env::EnvironmentContext&)> compute) {
-  return std::move(option).optionalDefaultedBy([compute = std::move(compute)](parser::CallContext& call) {
-    auto holder = call.objectAs<commands::WithEnvironmentContext>();
-    if (!holder) {
-      throw std::logic_error("no run context to take a default from");
-    }
-    return compute(holder->getEnvironmentContext());
-  });
+    parser::OptionBuilder<T> option,
+    std::function<std::optional<T>(env::EnvironmentContext&)> compute) {
+  return std::move(option).optionalDefaultedBy(
+      [compute = std::move(compute)](parser::CallContext& call) {
+        auto holder = call.objectAs<commands::WithEnvironmentContext>();
+        if (!holder) {
+          throw std::logic_error("no run context to take a default from");
+        }
+        return compute(holder->getEnvironmentContext());
+      });
 }
 
 // An option of a value type: each given value goes through the type's `of`, whose failure

@@ -37,7 +37,8 @@ class Renderer {
 
  private:
   [[noreturn]] static void failAt(const Node& node, const std::string& message) {
-    throw TemplateError("inline:" + std::to_string(node.line) + ":" + std::to_string(node.column) + ": " + message);
+    throw TemplateError("inline:" + std::to_string(node.line) + ":" + std::to_string(node.column) +
+                        ": " + message);
   }
 
   // Keeps a value made during rendering alive until the end (pointers into a deque stay valid).
@@ -128,7 +129,8 @@ class Renderer {
 
   static const TemplateValue* member(const TemplateValue& value, const std::string& name) {
     if (const TemplateValue::List* list = value.asList()) {
-      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos || name.size() > 9) {
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+          name.size() > 9) {
         return nullptr;
       }
       std::size_t index = std::stoul(name);
@@ -175,7 +177,8 @@ class Renderer {
       const TemplateValue* value = evaluate(call.head);
       if (value == nullptr || value->isNull()) {
         if (missing != nullptr) {
-          text = callHelper(node, call.head.parts.empty() ? "" : call.head.parts.back(), *missing).toText();
+          text = callHelper(node, call.head.parts.empty() ? "" : call.head.parts.back(), *missing)
+                     .toText();
         }
       } else {
         text = value->toText();
@@ -217,7 +220,8 @@ class Renderer {
   template <class Otherwise>
   void each(const Node& node, const TemplateValue* value, const Data& outer, Otherwise otherwise) {
     std::size_t count = 0;
-    auto item = [&](const TemplateValue& element, TemplateValue key, std::size_t index, std::size_t size) {
+    auto item = [&](const TemplateValue& element, TemplateValue key, std::size_t index,
+                    std::size_t size) {
       Data data = outer;
       data.index = TemplateValue(TemplateValue::Number{std::to_string(index)});
       data.key = std::move(key);
@@ -229,7 +233,8 @@ class Renderer {
     if (value != nullptr) {
       if (const TemplateValue::List* list = value->asList()) {
         for (std::size_t i = 0; i < list->size(); ++i) {
-          item((*list)[i], TemplateValue(TemplateValue::Number{std::to_string(i)}), i, list->size());
+          item((*list)[i], TemplateValue(TemplateValue::Number{std::to_string(i)}), i,
+               list->size());
         }
       } else if (const TemplateValue::Object* object = value->asObject()) {
         for (std::size_t i = 0; i < object->size(); ++i) {
@@ -285,8 +290,9 @@ std::string escapeHtml(std::string_view text) {
   return out;
 }
 
-CompiledTemplate::CompiledTemplate(std::shared_ptr<const handlebars::Program> program,
-                                   std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers)
+CompiledTemplate::CompiledTemplate(
+    std::shared_ptr<const handlebars::Program> program,
+    std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers)
     : m_program(std::move(program)), m_helpers(std::move(helpers)) {}
 
 std::string CompiledTemplate::apply(const TemplateValue& model) const {

@@ -39,8 +39,9 @@ struct Program;
 // A compiled template; shares nothing with the engine once compiled.
 class CompiledTemplate {
  public:
-  CompiledTemplate(std::shared_ptr<const handlebars::Program> program,
-                   std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers);
+  CompiledTemplate(
+      std::shared_ptr<const handlebars::Program> program,
+      std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers);
 
   // Applies the template to `model`. Throws TemplateError.
   std::string apply(const TemplateValue& model) const;

@@ -20,11 +20,11 @@ class TemplateValue {
 
   TemplateValue() = default;
   TemplateValue(bool value) : m_value(value) {}  // NOLINT(google-explicit-constructor)
-  TemplateValue(std::string text) : m_value(std::move(text)) {}  // NOLINT
+  TemplateValue(std::string text) : m_value(std::move(text)) {}    // NOLINT
   TemplateValue(const char* text) : m_value(std::string(text)) {}  // NOLINT
-  TemplateValue(Number number) : m_value(std::move(number)) {}  // NOLINT
-  TemplateValue(List list) : m_value(std::move(list)) {}  // NOLINT
-  TemplateValue(Object object) : m_value(std::move(object)) {}  // NOLINT
+  TemplateValue(Number number) : m_value(std::move(number)) {}     // NOLINT
+  TemplateValue(List list) : m_value(std::move(list)) {}           // NOLINT
+  TemplateValue(Object object) : m_value(std::move(object)) {}     // NOLINT
 
   bool isNull() const { return std::holds_alternative<std::monostate>(m_value); }
   const bool* asBool() const { return std::get_if<bool>(&m_value); }

@@ -28,11 +28,12 @@ struct Leaf final : OstrevaneCommand {
   }
   void runAfter() override { m_tree->log.push_back("after " + name()); }
   parser::Option<std::optional<std::string>> label{*this, parser::textOption("--label").optional()};
-  parser::Option<double> value{*this, parser::valueOption<double>(
-                                          "--value", [](const std::string& text) { return std::stod(text); },
-                                          ostrevane::util::doubleText)
-                                          .metavar("float")
-                                          .defaultValue(1e7)};
+  parser::Option<double> value{
+      *this, parser::valueOption<double>(
+                 "--value", [](const std::string& text) { return std::stod(text); },
+                 ostrevane::util::doubleText)
+                 .metavar("float")
+                 .defaultValue(1e7)};
   Tree* m_tree;
 };
 
@@ -52,10 +53,12 @@ struct Collecting final : OstrevaneCommand {
     m_collected = callContext().objectAs<CollectionContext>()->events();
   }
   // A default computed from the context object of the moment of settling.
-  parser::Option<std::string> stamp{*this, parser::textOption("--stamp").requiredDefaultedBy([this](parser::CallContext& call) {
-    bool collecting = call.objectAs<CollectionContext>() != nullptr;
-    return std::optional<std::string>((collecting ? "collection#" : "run#") + std::to_string(++m_tree->defaultsComputed));
-  })};
+  parser::Option<std::string> stamp{
+      *this, parser::textOption("--stamp").requiredDefaultedBy([this](parser::CallContext& call) {
+        bool collecting = call.objectAs<CollectionContext>() != nullptr;
+        return std::optional<std::string>((collecting ? "collection#" : "run#") +
+                                          std::to_string(++m_tree->defaultsComputed));
+      })};
   Tree* m_tree;
   std::shared_ptr<const std::vector<data::DataEvent>> m_collected;
 };
@@ -86,10 +89,13 @@ class OstrevaneCommandTest : public ::testing::Test {
 };
 
 TEST_F(OstrevaneCommandTest, RunsEveryInvocationThenTheAfterHooksWithSettlingRepeated) {
-  EXPECT_EQ(main({"submit", "metric", "--label", "a", "--value", "81", "link", "metric", "--label", "b"}), 0);
-  EXPECT_EQ(tree.log, (std::vector<std::string>{"run root", "run submit run#1", "run metric a", "run link -",
-                                                "run metric b", "after root", "after submit collection#2",
-                                                "after metric", "after link", "after metric"}));
+  EXPECT_EQ(
+      main({"submit", "metric", "--label", "a", "--value", "81", "link", "metric", "--label", "b"}),
+      0);
+  EXPECT_EQ(tree.log,
+            (std::vector<std::string>{"run root", "run submit run#1", "run metric a", "run link -",
+                                      "run metric b", "after root", "after submit collection#2",
+                                      "after metric", "after link", "after metric"}));
   // One command event after each subcommand occurrence, none for submit itself.
   const auto& events = *root.collecting->m_collected;
   ASSERT_EQ(events.size(), 3U);
@@ -134,7 +140,9 @@ TEST_F(OstrevaneCommandTest, AMissingSubcommandShowsThatCommandsHelpAsAnError) {
   tree.fixture.err.str("");
   EXPECT_EQ(main({"submit"}), 2);
   EXPECT_EQ(tree.log, (std::vector<std::string>{"run root"}));
-  EXPECT_EQ(err().rfind("Usage: ostrevane submit [OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...\n", 0), 0U)
+  EXPECT_EQ(err().rfind(
+                "Usage: ostrevane submit [OPTIONS] COMMAND [ARGS]... [COMMAND [ARGS]...]...\n", 0),
+            0U)
       << err();
   EXPECT_EQ(out(), "");
 }

@@ -14,7 +14,8 @@ using testing::TempDir;
 // "./ostrevane.json" there).
 class WorkingDirectory {
  public:
-  explicit WorkingDirectory(const std::filesystem::path& dir) : m_previous(std::filesystem::current_path()) {
+  explicit WorkingDirectory(const std::filesystem::path& dir)
+      : m_previous(std::filesystem::current_path()) {
     std::filesystem::current_path(dir);
   }
   ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
@@ -79,20 +80,26 @@ TEST(OstrevaneConfigTest, ReadsMembersByTheNullAndDefaultRules) {
       {"{}", {}},
       {" {\"collect\": {}} ", {}},
       {"{\"collect\": null}", {}},
-      {R"({"collect": {"junit": {}}})", with([](auto& c) { c.collect.junit = TestResultCollectorConfig{}; })},
+      {R"({"collect": {"junit": {}}})",
+       with([](auto& c) { c.collect.junit = TestResultCollectorConfig{}; })},
       {R"({"collect": {"junit": null}})", with([](auto& c) { c.collect.junit.reset(); })},
       {R"({"collect": {"events": null}})", {}},
       {R"({"collect": {"events": {}}})", {}},
       {R"({"collect": {"events": {"enabled": null, "include": null, "exclude": ["a", null, 7]}}})",
-       with([](auto& c) { c.collect.events.exclude = {"a", "7"}; })},
-      {R"({"collect": {"dart": {"enabled": false, "include": ["**/*.json"]}}})",
-       with([](auto& c) { c.collect.dart = TestResultCollectorConfig{false, {"**/*.json"}, {}}; })},
-      {R"({"collect": {"files": {"include": ["a"], "exclude": ["b"]}}})",
-       with([](auto& c) { c.collect.files = FileCollectorConfig{true, {"a"}, {"b"}}; })},
+       with([](auto& c) {
+         c.collect.events.exclude = {"a", "7"};
+       })},
+      {R"({"collect": {"dart": {"enabled": false, "include": ["**/*.json"]}}})", with([](auto& c) {
+         c.collect.dart = TestResultCollectorConfig{false, {"**/*.json"}, {}};
+       })},
+      {R"({"collect": {"files": {"include": ["a"], "exclude": ["b"]}}})", with([](auto& c) {
+         c.collect.files = FileCollectorConfig{true, {"a"}, {"b"}};
+       })},
       {R"({"collect": {"githubAction": {}}})",
        with([](auto& c) { c.collect.githubAction = GitHubActionCollectorConfig{}; })},
-      {R"({"collect": {"githubAction": {"enabled": false, "token": "t0k3n"}}})",
-       with([](auto& c) { c.collect.githubAction = GitHubActionCollectorConfig{false, "t0k3n"}; })},
+      {R"({"collect": {"githubAction": {"enabled": false, "token": "t0k3n"}}})", with([](auto& c) {
+         c.collect.githubAction = GitHubActionCollectorConfig{false, "t0k3n"};
+       })},
       {R"({"moduleId": 42, "buildId": "{{env.X}}"})", with([](auto& c) {
          c.moduleId = "42";
          c.buildId = "{{env.X}}";
@@ -123,7 +130,8 @@ TEST(OstrevaneConfigTest, BadFilesFailWithTheReadersMessage) {
       parsed(text);
       ADD_FAILURE() << text;
     } catch (const ostrevane::util::JsonException& error) {
-      EXPECT_NE(std::string(error.what()).find(fragment), std::string::npos) << text << " -> " << error.what();
+      EXPECT_NE(std::string(error.what()).find(fragment), std::string::npos)
+          << text << " -> " << error.what();
     }
   }
   EXPECT_THROW(parsed("null"), ostrevane::util::JsonNullValueException);
@@ -143,9 +151,11 @@ TEST(OstrevaneConfigTest, DescribeWritesDeclarationOrderAndMasksTheToken) {
   EXPECT_EQ(text.find("moduleId"), std::string::npos);
   EXPECT_EQ(text.find("dart"), std::string::npos);
 
-  EXPECT_NE(parsed(R"({"collect": {"githubAction": {}}})").describe().find("        \"githubAction\": {\n"
-                                                                          "            \"enabled\": true\n"
-                                                                          "        }\n"),
+  EXPECT_NE(parsed(R"({"collect": {"githubAction": {}}})")
+                .describe()
+                .find("        \"githubAction\": {\n"
+                      "            \"enabled\": true\n"
+                      "        }\n"),
             std::string::npos);
 }
 

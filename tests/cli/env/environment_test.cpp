@@ -9,9 +9,9 @@ namespace ostrevane::cli::env {
 namespace {
 
 TEST(EnvironmentTest, ReadsNormalisedNamesAndTheFirstCommaPiece) {
-  const char* const raw[] = {"ci=true",          "GITHUB.SHA=abc",   "LIST=a, b,c", "BLANK= ",
-                             "EMPTY=",           "NO_EQUALS_SIGN",   "X=1=2",       "DUP_NAME=first",
-                             "dup.name=second",  "PADDED=  v  ,w",   nullptr};
+  const char* const raw[] = {
+      "ci=true", "GITHUB.SHA=abc", "LIST=a, b,c",     "BLANK= ",        "EMPTY=", "NO_EQUALS_SIGN",
+      "X=1=2",   "DUP_NAME=first", "dup.name=second", "PADDED=  v  ,w", nullptr};
   Environment env = Environment::fromProcess(raw);
   EXPECT_EQ(env.read("CI"), "true");
   EXPECT_EQ(env.read("GITHUB_SHA"), "abc");
@@ -32,8 +32,8 @@ TEST(EnvironmentTest, ReadsNormalisedNamesAndTheFirstCommaPiece) {
 TEST(EnvironmentTest, NoCiContextHasNoDefaultsAndNoSubmitter) {
   NoOpEnvironmentContext context;
   EXPECT_EQ(context.describe(), "No API");
-  EXPECT_FALSE(context.orgId() || context.projectId() || context.moduleId() || context.buildId() || context.sha() ||
-               context.ref() || context.jobName() || context.gitAttributes());
+  EXPECT_FALSE(context.orgId() || context.projectId() || context.moduleId() || context.buildId() ||
+               context.sha() || context.ref() || context.jobName() || context.gitAttributes());
   EXPECT_TRUE(context.events().empty());
   EXPECT_EQ(context.collectionType(), CollectionType::none);
   data::AttributeMap attributes = context.attributes();

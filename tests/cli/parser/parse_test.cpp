@@ -34,18 +34,22 @@ struct Single : Command {
   std::string help() const override { return "Takes single values"; }
   Option<std::string> name{*this, textOption("--name").help("The name").required()};
   Option<std::optional<double>> number{
-      *this, valueOption<double>("--number", toDouble, [](const double& v) { return std::to_string(v); })
-                 .metavar("float")
-                 .optional()};
+      *this,
+      valueOption<double>("--number", toDouble, [](const double& v) { return std::to_string(v); })
+          .metavar("float")
+          .optional()};
   Option<std::vector<std::string>> list{*this, textOption("--list").values(1, {"default"})};
   Option<std::vector<std::string>> maybe{*this, textOption("--maybe").values(0, {})};
-  Option<std::string> level{*this, choiceOption<std::string>("--level", {{"low", "L"}, {"High", "H"}}, showText, true)
-                                       .defaultValue("L")};
+  Option<std::string> level{
+      *this, choiceOption<std::string>("--level", {{"low", "L"}, {"High", "H"}}, showText, true)
+                 .defaultValue("L")};
   // The default reads the context object at settling time.
-  Option<std::string> counted{*this, textOption("--counted").requiredDefaultedBy([](CallContext& call) {
-    auto counter = call.objectAs<Counter>();
-    return counter ? std::optional<std::string>(std::to_string(counter->value++)) : std::nullopt;
-  })};
+  Option<std::string> counted{
+      *this, textOption("--counted").requiredDefaultedBy([](CallContext& call) {
+        auto counter = call.objectAs<Counter>();
+        return counter ? std::optional<std::string>(std::to_string(counter->value++))
+                       : std::nullopt;
+      })};
 };
 
 struct Leaf : Command {
@@ -75,8 +79,8 @@ struct Root : Command {
   }
   std::string help() const override { return "A test tree"; }
   Option<std::string> base{*this, textOption("--base-url").hidden().optionalValue([](CallContext&) {
-    return std::string("default");
-  })};
+                             return std::string("default");
+                           })};
   Option<bool> verbose{*this, flag("--verbose", "Be verbose")};
   Single* single;
   Multi* multi;
@@ -99,7 +103,9 @@ class ParseTest : public ::testing::Test {
  protected:
   ParseTest() { call.setObject(std::make_shared<Counter>(0)); }
 
-  ParseResult parseWords(const std::vector<std::string>& words) { return parse(root, words, settings); }
+  ParseResult parseWords(const std::vector<std::string>& words) {
+    return parse(root, words, settings);
+  }
 
   // Finalises the whole chain; returns the first problem, or "" when there is none.
   std::string finaliseAll(const ParseResult& result) {
@@ -122,8 +128,8 @@ class ParseTest : public ::testing::Test {
 
 TEST_F(ParseTest, OneInvocationPerSubcommandOccurrenceEachWithItsOwnValues) {
   auto result = parseWords({"--verbose", "multi", "a", "--x", "1", "b", "a", "--x", "2", "a"});
-  EXPECT_EQ(paths(result), (std::vector<std::string>{"app", "app multi", "app multi a", "app multi b",
-                                                     "app multi a", "app multi a"}));
+  EXPECT_EQ(paths(result), (std::vector<std::string>{"app", "app multi", "app multi a",
+                                                     "app multi b", "app multi a", "app multi a"}));
   std::vector<std::string> seen;
   for (const auto& invocation : result.chain) {
     finalise(invocation, call);
@@ -150,10 +156,13 @@ TEST_F(ParseTest, ProblemsAreRecordedOnTheirInvocationAndRaisedAtItsFinalisation
       {{"single", "--name", "--list", "a"}, 1, "option --name requires a value"},
       {{"single", "--name", "n", "extra"}, 1, "unexpected argument: extra"},
       {{"single", "--name", "n", "--list"}, 1, "option --list requires a value"},
-      {{"single", "--name", "n", "--level", "middle"}, 1,
+      {{"single", "--name", "n", "--level", "middle"},
+       1,
        "invalid value for --level: invalid choice: middle. (choose from low, High)"},
-      {{"single", "--name", "n", "--number", "x", "--number", "y"}, 1,
-       "invalid value for --number: x is not a number\ninvalid value for --number: y is not a number"},
+      {{"single", "--name", "n", "--number", "x", "--number", "y"},
+       1,
+       "invalid value for --number: x is not a number\ninvalid value for --number: y is not a "
+       "number"},
       {{"single"}, 1, "missing option --name"},
       {{"multi", "a", "--x", "1", "c"}, 2, "unexpected argument: c"},
       {{"multi", "a", "--", "b"}, 2, "unexpected argument: b"},
@@ -263,7 +272,8 @@ TEST_F(ParseTest, ValueRules) {
 TEST_F(ParseTest, PositionalWordsAndTheSeparator) {
   auto result = parseWords({"run", "--label", "l", "make", "--", "-k", "--label", "@file", "test"});
   EXPECT_EQ(finaliseAll(result), "");
-  EXPECT_EQ(root.run->words.value(), (std::vector<std::string>{"make", "-k", "--label", "@file", "test"}));
+  EXPECT_EQ(root.run->words.value(),
+            (std::vector<std::string>{"make", "-k", "--label", "@file", "test"}));
   EXPECT_EQ(root.run->label->value_or(""), "l");
   result = parseWords({"run", "make", "-k"});
   EXPECT_EQ(finaliseAll(result), "no such option: -k");
@@ -365,20 +375,25 @@ TEST_F(ParseTest, HelpPageFitsTheTerminalWidth) {
             "  -h, --help          Show this help and exit");
   std::string rootHelp = renderHelp(root, {"app"});
   EXPECT_EQ(rootHelp.find("--base-url"), std::string::npos);
-  EXPECT_NE(rootHelp.find("Commands:\n  single  Takes single values\n  multi\n  run"), std::string::npos);
-  EXPECT_NE(renderHelp(*root.run, {"app", "run"}).find("Usage: app run [OPTIONS] [--] [WORDS]...\n"),
+  EXPECT_NE(rootHelp.find("Commands:\n  single  Takes single values\n  multi\n  run"),
             std::string::npos);
+  EXPECT_NE(
+      renderHelp(*root.run, {"app", "run"}).find("Usage: app run [OPTIONS] [--] [WORDS]...\n"),
+      std::string::npos);
 
   const std::string longText =
-      "A help text that is much longer than one line of the terminal and therefore has to be wrapped "
-      "at blanks, with averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongword in it";
+      "A help text that is much longer than one line of the terminal and therefore has to be "
+      "wrapped "
+      "at blanks, with "
+      "averyveryveryveryveryveryveryveryveryveryveryveryveryveryveryveryverylongword in it";
   for (auto& line : wrapText(longText, 50)) {
     EXPECT_TRUE(line.size() <= 50 || line.find(' ') == std::string::npos) << line;
   }
   struct Wordy : Command {
     Wordy(std::string text) : Command("wordy"), m_text(std::move(text)) {}
     std::string help() const override { return m_text; }
-    Option<std::optional<std::string>> option{*this, textOption("--an-option-with-a-rather-long-name").optional()};
+    Option<std::optional<std::string>> option{
+        *this, textOption("--an-option-with-a-rather-long-name").optional()};
     std::string m_text;
   } wordy(longText);
   std::istringstream lines(renderHelp(wordy, {"wordy"}));
@@ -392,8 +407,9 @@ TEST_F(ParseTest, ParserErrorsGoToTheirStreams) {
   EXPECT_EQ(out.str().rfind("Usage: app single [OPTIONS]\n", 0), 0U);
   EXPECT_EQ(err.str(), "");
   out.str("");
-  printParserError(UsageError(*root.single, {"app", "single"}, {{Problem::Kind::MissingOption, "--name", {}}}),
-                   terminal);
+  printParserError(
+      UsageError(*root.single, {"app", "single"}, {{Problem::Kind::MissingOption, "--name", {}}}),
+      terminal);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(),
             "Usage: app single [OPTIONS]\n"

@@ -14,7 +14,9 @@ TEST(WordSplitterTest, SplitsLikeAShell) {
       {"", {}},
       {" \t\r\n ", {}},
       {"--verbose collect", {"--verbose", "collect"}},
-      {"a\u00A0b\u2028c\u3000d\x1F" "e", {"a", "b", "c", "d", "e"}},
+      {"a\u00A0b\u2028c\u3000d\x1F"
+       "e",
+       {"a", "b", "c", "d", "e"}},
       {"abc#def\nghi", {"abc", "ghi"}},
       {"# only a comment", {}},
       {"x # comment \\\n y", {"x", "y"}},

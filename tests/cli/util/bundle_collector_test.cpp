@@ -174,7 +174,8 @@ TEST_F(BundleCollectorTest, AnAttachmentIsCopiedFromThePathThatPassedTheInsideTe
   attachmentsRoot.write(attachments.filename() / "secret.txt", "inside");
   attachmentsRoot.write(fs::path("elsewhere") / "inner" / "keep.txt", "");
   attachmentsRoot.write(fs::path("elsewhere") / "secret.txt", "outside");
-  fs::create_directory_symlink(attachmentsRoot.path() / "elsewhere" / "inner", attachments / "link");
+  fs::create_directory_symlink(attachmentsRoot.path() / "elsewhere" / "inner",
+                               attachments / "link");
   makeRun({{"source.type", "CLI"}});
   const std::vector<data::DataEventAttachment> attached = {
       {"secret.txt", (attachments / "link" / ".." / "secret.txt").string(), "text/plain"}};

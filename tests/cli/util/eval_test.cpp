@@ -11,12 +11,17 @@ using cli::testing::RunContextFixture;
 using Entries = env::Environment::Entries;
 
 bool onlyAlphabet(const std::string& text) {
-  return text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
+  return text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
+         std::string::npos;
 }
 
 TEST(EvalTest, RendersTheEnvironmentTrimmed) {
-  RunContextFixture fixture(Entries{{"GITHUB_RUN_ID", "42"}, {"GITHUB_RUN_ATTEMPT", "3"}, {"AMP", "a&b"}, {"EMPTY", ""},
-                             {"lower", "x"}, {"X", " value "}});
+  RunContextFixture fixture(Entries{{"GITHUB_RUN_ID", "42"},
+                                    {"GITHUB_RUN_ATTEMPT", "3"},
+                                    {"AMP", "a&b"},
+                                    {"EMPTY", ""},
+                                    {"lower", "x"},
+                                    {"X", " value "}});
   auto& context = *fixture.context;
   const std::pair<std::string, std::string> cases[] = {
       {"{{env.GITHUB_RUN_ID}}-{{env.GITHUB_RUN_ATTEMPT}}", "42-3"},
@@ -31,7 +36,8 @@ TEST(EvalTest, RendersTheEnvironmentTrimmed) {
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(eval(context, text), expected) << text;
   }
-  EXPECT_EQ(eval(context, "{{extra}}/{{env.X}}", {{"extra", "e"}, {"env", "shadowed"}}), "e/ value");
+  EXPECT_EQ(eval(context, "{{extra}}/{{env.X}}", {{"extra", "e"}, {"env", "shadowed"}}),
+            "e/ value");
 }
 
 TEST(EvalTest, RandomDrawsFromTheAlphabet) {
@@ -47,8 +53,8 @@ TEST(EvalTest, RandomDrawsFromTheAlphabet) {
   EXPECT_EQ(eval(context, "{{random env.LEN}}").size(), 8U);
   EXPECT_EQ(eval(context, "{{random 0}}"), "");
   EXPECT_EQ(eval(context, "{{random -5}}"), "");
-  for (std::string text : {"{{random 1.5}}", "{{random \"x\"}}", "{{random 2147483648}}", "{{random true}}",
-                           "{{random env.NONE}}"}) {
+  for (std::string text : {"{{random 1.5}}", "{{random \"x\"}}", "{{random 2147483648}}",
+                           "{{random true}}", "{{random env.NONE}}"}) {
     EXPECT_EQ(eval(context, text).size(), 10U) << text;
   }
   EXPECT_THROW(eval(context, "{{random 2147483647}}"), TemplateEvaluationError);

@@ -44,9 +44,11 @@ class OptionsTest : public ::testing::Test {
   Identity command;
 };
 
-const std::vector<std::string> kIdentity = {"--org", "o", "--project", "p", "--module", "m", "--build", "b"};
+const std::vector<std::string> kIdentity = {"--org",    "o", "--project", "p",
+                                            "--module", "m", "--build",   "b"};
 
-std::vector<std::string> plus(std::vector<std::string> words, const std::vector<std::string>& more) {
+std::vector<std::string> plus(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
   words.insert(words.end(), more.begin(), more.end());
   return words;
 }
@@ -54,12 +56,15 @@ std::vector<std::string> plus(std::vector<std::string> words, const std::vector<
 TEST_F(OptionsTest, IdentityOptionsOutsideCi) {
   RunContextFixture fixture;
   EXPECT_EQ(settle(fixture, {}),
-            "missing option --org\nmissing option --project\nmissing option --module\nmissing option --build");
+            "missing option --org\nmissing option --project\nmissing option --module\nmissing "
+            "option --build");
   EXPECT_EQ(settle(fixture, kIdentity), "");
   EXPECT_EQ(command.org->toString(), "o");
   EXPECT_FALSE(command.sha.value().has_value());
   EXPECT_EQ(command.sha.valueText(), "null");
-  EXPECT_EQ(settle(fixture, plus(kIdentity, {"--org", "a", "--org", "b", "--sha", "abc", "--ref", "refs/x"})), "");
+  EXPECT_EQ(settle(fixture, plus(kIdentity,
+                                 {"--org", "a", "--org", "b", "--sha", "abc", "--ref", "refs/x"})),
+            "");
   EXPECT_EQ(command.org->toString(), "b");
   EXPECT_EQ(command.sha.valueText(), "abc");
   EXPECT_EQ(command.ref.value()->toString(), "refs/x");
@@ -107,14 +112,20 @@ TEST_F(OptionsTest, ListOptions) {
   EXPECT_EQ(command.enabled.value(), std::vector{CollectionType::all});
   EXPECT_EQ(command.include.value(), std::vector<std::string>{"**/*.md"});
   EXPECT_TRUE(command.exclude.value().empty());
-  EXPECT_EQ(settle(fixture, plus(kIdentity, {"--enabled", "JUnit", "dart", "--include", "docs/**", "--exclude"})), "");
+  EXPECT_EQ(settle(fixture, plus(kIdentity, {"--enabled", "JUnit", "dart", "--include", "docs/**",
+                                             "--exclude"})),
+            "");
   EXPECT_EQ(command.enabled.value(), (std::vector{CollectionType::junit, CollectionType::dart}));
   EXPECT_EQ(command.enabled.valueText(), "[junit, dart]");
   EXPECT_EQ(command.include.value(), std::vector<std::string>{"docs/**"});
-  EXPECT_EQ(settle(fixture, plus(kIdentity, {"--enabled", "junit", "--enabled", "GITHUBACTION", "files"})), "");
-  EXPECT_EQ(command.enabled.value(), (std::vector{CollectionType::githubAction, CollectionType::files}));
+  EXPECT_EQ(settle(fixture,
+                   plus(kIdentity, {"--enabled", "junit", "--enabled", "GITHUBACTION", "files"})),
+            "");
+  EXPECT_EQ(command.enabled.value(),
+            (std::vector{CollectionType::githubAction, CollectionType::files}));
   EXPECT_EQ(settle(fixture, plus(kIdentity, {"--enabled", "jest"})),
-            "invalid value for --enabled: invalid choice: jest. (choose from all, none, junit, dart, events, "
+            "invalid value for --enabled: invalid choice: jest. (choose from all, none, junit, "
+            "dart, events, "
             "files, githubAction)");
 }
 

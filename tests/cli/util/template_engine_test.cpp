@@ -15,9 +15,7 @@ namespace {
 using Object = TemplateValue::Object;
 using List = TemplateValue::List;
 
-TemplateValue number(const char* text) {
-  return TemplateValue(TemplateValue::Number{text});
-}
+TemplateValue number(const char* text) { return TemplateValue(TemplateValue::Number{text}); }
 
 std::string render(const std::string& text, const TemplateValue& model) {
   return TemplateEngine().compileInline(text).apply(model);
@@ -85,8 +83,13 @@ std::vector<OracleCase> oracleCases() {
   const TemplateValue specials("a&b<c>d\"e'f`g=h");
   const Object people = {
       {"title", "People & <friends>"},
-      {"people", List{Object{{"name", "Ann"}, {"tags", List{"x", "y"}}}, Object{{"name", "Bob"}, {"tags", List{}}}}},
-      {"flags", Object{{"on", true}, {"off", false}, {"zero", number("0")}, {"empty", ""}, {"none", TemplateValue()}}},
+      {"people", List{Object{{"name", "Ann"}, {"tags", List{"x", "y"}}},
+                      Object{{"name", "Bob"}, {"tags", List{}}}}},
+      {"flags", Object{{"on", true},
+                       {"off", false},
+                       {"zero", number("0")},
+                       {"empty", ""},
+                       {"none", TemplateValue()}}},
       {"map", Object{{"k1", "v1"}, {"k2", "v=2"}}},
       {"special", specials},
   };
@@ -94,32 +97,41 @@ std::vector<OracleCase> oracleCases() {
       {"{{special}}|{{{special}}}|{{&special}}", people},
       {"& < > \" ' ` = outside tags stay", people},
       {"{{title}} {{map.k2}} {{map/k1}} {{this.title}} {{./title}} {{[title]}}", people},
-      {"{{#each people}}{{@index}}:{{name}}{{#each tags}}[{{@index}}{{this}}{{@first}}{{@last}}]{{else}}-{{/each}};"
+      {"{{#each people}}{{@index}}:{{name}}{{#each "
+       "tags}}[{{@index}}{{this}}{{@first}}{{@last}}]{{else}}-{{/each}};"
        "{{/each}}",
        people},
       {"{{#each map}}{{@key}}={{.}}({{@index}}){{/each}}", people},
-      {"{{#each people}}{{#with this}}{{name}}/{{../title}}/{{@root.title}}{{/with}} {{/each}}", people},
-      {"{{#if flags.on}}on{{else}}off{{/if}} {{#if flags.off}}1{{else}}2{{/if}} {{#if flags.zero}}z{{/if}}"
+      {"{{#each people}}{{#with this}}{{name}}/{{../title}}/{{@root.title}}{{/with}} {{/each}}",
+       people},
+      {"{{#if flags.on}}on{{else}}off{{/if}} {{#if flags.off}}1{{else}}2{{/if}} {{#if "
+       "flags.zero}}z{{/if}}"
        "{{#if flags.empty}}e{{/if}}{{#if flags.none}}n{{/if}}{{#unless flags.off}}u{{/unless}}"
        "{{#if people}}p{{/if}}{{#if flags}}f{{/if}}",
        people},
       {"{{#with map}}{{k1}}{{else}}none{{/with}}{{#with missing}}x{{else}}none{{/with}}", people},
-      {"{{#each flags.nothing}}x{{else}}empty{{/each}}{{#each title}}x{{else}}string{{/each}}", people},
+      {"{{#each flags.nothing}}x{{else}}empty{{/each}}{{#each title}}x{{else}}string{{/each}}",
+       people},
       {"a {{~title~}} b\n  {{~special}}  \n {{map.k1~}}  \n end", people},
       {"list:\n  {{#each people}}\n  - {{name}}\n  {{/each}}\ndone\n", people},
       {"{{#if flags.on}}\n  yes\n{{else}}\n  no\n{{/if}}\n", people},
       {"  {{#if flags.off}}  \n  x\n  {{else}}  \n  y\n  {{/if}}  \nz", people},
       {"{{#each people~}}\n   {{name}}  \n{{~/each}}", people},
-      {"{{#if flags.on~}} A {{~else~}} B {{~/if}}|{{#if flags.off~}} A {{~else~}} B {{~/if}}", people},
-      {"{{! a comment }}x{{!-- a }} comment --}}y\n  {{! standalone }}\nz {{~! strip ~}} w", people},
-      {"{{#if flags.on}}{{#each people}}{{#if tags}}{{#each tags}}{{.}}{{/each}}{{else}}none{{/if}}{{/each}}{{/if}}",
+      {"{{#if flags.on~}} A {{~else~}} B {{~/if}}|{{#if flags.off~}} A {{~else~}} B {{~/if}}",
+       people},
+      {"{{! a comment }}x{{!-- a }} comment --}}y\n  {{! standalone }}\nz {{~! strip ~}} w",
+       people},
+      {"{{#if flags.on}}{{#each people}}{{#if tags}}{{#each "
+       "tags}}{{.}}{{/each}}{{else}}none{{/if}}{{/each}}{{/if}}",
        people},
       {"\\{{title}} {{title}} \\\\{{title}}", people},
       {"{{missing}}[{{missing.deep}}]{{flags.none}}", people},
       {"{{people}} {{map}} {{flags.on}} {{flags.zero}}", people},
-      {"{{#each people}}\r\n  {{#if tags}}\r\n    {{name}}\r\n  {{else}}\r\n    none\r\n  {{/if}}\r\n{{/each}}\r\n",
+      {"{{#each people}}\r\n  {{#if tags}}\r\n    {{name}}\r\n  {{else}}\r\n    none\r\n  "
+       "{{/if}}\r\n{{/each}}\r\n",
        people},
-      {"{{#with map}}{{#each ../people}}{{../k1}}{{name}}{{#each tags}}{{../name}}{{../../k2}}{{/each}}{{/each}}"
+      {"{{#with map}}{{#each ../people}}{{../k1}}{{name}}{{#each "
+       "tags}}{{../name}}{{../../k2}}{{/each}}{{/each}}"
        "{{/with}}",
        people},
       {"{{#each map}}{{@key}}{{#if @first}}F{{/if}}{{#if @last}}L{{/if}} {{/each}}", people},
@@ -149,16 +161,19 @@ TEST(TemplateEngineTest, AgreesWithTheReferenceImplementation) {
   std::string input = "[";
   const auto cases = oracleCases();
   for (const auto& c : cases) {
-    input += (input.size() > 1 ? "," : "") + std::string("[") + jsonString(c.text) + "," + json(c.model) + "]";
+    input += (input.size() > 1 ? "," : "") + std::string("[") + jsonString(c.text) + "," +
+             json(c.model) + "]";
   }
   dir.write("cases.json", input + "]");
   dir.write("oracle.js",
-            "const Handlebars = require('" + module.string() + "');\n"
-            "const cases = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));\n"
-            "for (const [text, model] of cases) {\n"
-            "  try { console.log('ok ' + Buffer.from(Handlebars.compile(text)(model)).toString('hex')); }\n"
-            "  catch (e) { console.log('error ' + Buffer.from(e.message).toString('hex')); }\n"
-            "}\n");
+            "const Handlebars = require('" + module.string() +
+                "');\n"
+                "const cases = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'));\n"
+                "for (const [text, model] of cases) {\n"
+                "  try { console.log('ok ' + "
+                "Buffer.from(Handlebars.compile(text)(model)).toString('hex')); }\n"
+                "  catch (e) { console.log('error ' + Buffer.from(e.message).toString('hex')); }\n"
+                "}\n");
   std::string command = node.string() + " " + (dir.path() / "oracle.js").string() + " " +
                         (dir.path() / "cases.json").string();
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
@@ -195,7 +210,8 @@ TEST(TemplateEngineTest, HelpersGetTheirParametersAndTheTagText) {
   });
   const Object model = {{"env", Object{{"A", "a<"}}}, {"n", "7"}};
   EXPECT_EQ(engine.compileInline("{{show}}").apply(model), "show([object Object])");
-  EXPECT_EQ(engine.compileInline("{{show 16 -5 1.5 \"x\\\"y\" 'q' true null env.A env.NONE n}}").apply(model),
+  EXPECT_EQ(engine.compileInline("{{show 16 -5 1.5 \"x\\\"y\" 'q' true null env.A env.NONE n}}")
+                .apply(model),
             "show(16|16|-5|1.5|x&quot;y|q|true|null|a&lt;|null|7)");
   EXPECT_EQ(engine.compileInline("{{{show env.A}}}").apply(model), "show(a<|a<)");
   EXPECT_EQ(seen.back(), "{{{show env.A}}}");
@@ -209,13 +225,15 @@ TEST(TemplateEngineTest, MissingValuesCallHelperMissingWithTheTag) {
   const Object model = {{"env", Object{{"SET", ""}, {"X", "x"}}}};
   auto compiled = engine.compileInline("{{env.SET}}{{env.X}}{{#if env.UNSET}}no{{/if}}");
   EXPECT_EQ(compiled.apply(model), "x");
-  for (std::string text : {"{{env.UNSET}}", " {{~ evn.HOME }}", "{{{env.UNSET}}}", "{{nohelper 1}}"}) {
+  for (std::string text :
+       {"{{env.UNSET}}", " {{~ evn.HOME }}", "{{{env.UNSET}}}", "{{nohelper 1}}"}) {
     try {
       engine.compileInline("line one\n" + text).apply(model);
       ADD_FAILURE() << text;
     } catch (const TemplateError& error) {
       std::string trimmed = text.substr(text.find('{'));
-      EXPECT_NE(std::string(error.what()).find("Missing key " + trimmed + "."), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find("Missing key " + trimmed + "."), std::string::npos)
+          << error.what();
       EXPECT_EQ(std::string(error.what()).rfind("inline:2:", 0), 0U) << error.what();
     }
   }
@@ -260,7 +278,8 @@ TEST(TemplateEngineTest, BadOrUnsupportedTemplatesFailToCompile) {
       {"{{#if a}}{{else if b}}{{/if}}", "unsupported template feature: chained else"},
       {"{{{{raw}}}}{{{{/raw}}}}", "unsupported template feature: raw blocks"},
       {"{{* decorator}}", "unsupported template feature: decorators"},
-      {"{{#each l}}{{#each m}}{{@../index}}{{/each}}{{/each}}", "unsupported template feature: parent data paths"},
+      {"{{#each l}}{{#each m}}{{@../index}}{{/each}}{{/each}}",
+       "unsupported template feature: parent data paths"},
       {deep, "blocks nested more than 100 deep"},
   };
   for (const auto& c : cases) {
@@ -268,7 +287,8 @@ TEST(TemplateEngineTest, BadOrUnsupportedTemplatesFailToCompile) {
       TemplateEngine().compileInline(c.text);
       ADD_FAILURE() << c.text;
     } catch (const TemplateError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.text << " -> " << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << c.text << " -> " << error.what();
     }
   }
 }
