@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <limits>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -17,36 +17,19 @@
 namespace ostrevane::data {
 namespace {
 
-// Large reads keep system calls and deflate calls few; libzip itself copies in 8 KiB pieces.
-constexpr std::size_t kReadChunk = std::size_t{1} << 18;
-
 struct ArchiveDeleter {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDeleter>;
 
-struct FileDeleter {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileDeleter>;
-
-struct DeflaterDeleter {
-  void operator()(z_stream* stream) const {
-    deflateEnd(stream);
-    delete stream;
-  }
-};
-using DeflaterHandle = std::unique_ptr<z_stream, DeflaterDeleter>;
-
 [[noreturn]] void throwFileError(int error, const std::filesystem::path& path) {
   throw std::system_error(error, std::generic_category(), path.string());
 }
 
-// One entry's data as libzip reads it: the bytes of a file or of a buffer, deflated here by
-// zlib with exactly compress2's parameters (level Z_DEFAULT_COMPRESSION, which is 6, 8 as the
-// memory level, default strategy) and handed to libzip as already-compressed deflate data, with
-// the CRC and sizes known once the stream ends. libzip's own deflate cannot be used: it reads
-// level 0 as zlib's best compression (9) and always deflates with memory level 9.
+// One entry's data as libzip reads it: the bytes of a file or of a buffer, deflated by the
+// writer's ParallelDeflater and handed to libzip as already-compressed deflate data, with the
+// CRC and sizes known once the stream ends. libzip's own deflate cannot be used: it reads level
+// 0 as zlib's best compression (9), always deflates with memory level 9, and uses one core.
 class DeflatingSource {
  public:
   // `size` is the file's size when it was added, if known.
@@ -72,6 +55,16 @@ class DeflatingSource {
   // The system error that made opening or reading the file fail, 0 when none did.
   int fileFailure() const { return m_fileFailure; }
 
+  DeflateInput input() const { return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0)}; }
+
+  // Makes this entry member `member` of `deflater`, which libzip's next pass reads through;
+  // nullptr once that pass is over.
+  void attach(ParallelDeflater* deflater, std::size_t member) {
+    m_deflater = deflater;
+    m_member = member;
+    m_chunk = nullptr;
+  }
+
  private:
   zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
@@ -80,9 +73,7 @@ class DeflatingSource {
       case ZIP_SOURCE_READ:
         return read(static_cast<unsigned char*>(data), length);
       case ZIP_SOURCE_CLOSE:
-        m_file.reset();
-        m_deflater.reset();
-        m_buffer = std::vector<unsigned char>();
+        m_chunk = nullptr;
         return 0;
       case ZIP_SOURCE_STAT:
         return stat(data, length);
@@ -103,86 +94,61 @@ class DeflatingSource {
     return -1;
   }
 
-  zip_int64_t failFile(int zipError, int systemError) {
-    m_fileFailure = systemError != 0 ? systemError : EIO;
-    return fail(zipError, systemError);
-  }
-
   zip_int64_t open() {
     m_crc = crc32_z(0, nullptr, 0);
     m_consumed = 0;
     m_produced = 0;
-    m_inputDone = false;
     m_finished = false;
-    m_offset = 0;
-    if (isFile()) {
-      m_file.reset(std::fopen(m_path.c_str(), "rb"));
-      if (!m_file) {
-        return failFile(ZIP_ER_OPEN, errno);
-      }
-      // Reads are large already; a stdio buffer would only add a copy.
-      std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
-      m_buffer.resize(kReadChunk);
-    }
-    m_deflater.reset(new z_stream{});
-    if (deflateInit2(m_deflater.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-      m_deflater.reset();  // deflateEnd refuses a stream that never started; the memory is freed
-      return fail(ZIP_ER_MEMORY, 0);
-    }
-    return 0;
+    m_chunk = nullptr;
+    m_chunkOffset = 0;
+    return m_deflater != nullptr ? 0 : fail(ZIP_ER_INTERNAL, 0);
   }
 
-  // Gives deflate the next piece of input and counts it into the CRC.
-  bool refill() {
-    const unsigned char* next = nullptr;
-    std::size_t count = 0;
-    if (isFile()) {
-      count = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file.get());
-      if (count < m_buffer.size()) {
-        if (std::ferror(m_file.get()) != 0) {
-          failFile(ZIP_ER_READ, errno);
-          return false;
-        }
-        m_inputDone = true;
-      }
-      next = m_buffer.data();
-    } else {
-      count = std::min(m_bytes.size() - m_offset, kReadChunk);
-      next = reinterpret_cast<const unsigned char*>(m_bytes.data()) + m_offset;
-      m_offset += count;
-      m_inputDone = m_offset == m_bytes.size();
+  // Takes the member's next chunk from the deflater and counts it into the CRC.
+  bool takeChunk() {
+    m_chunk = m_deflater->next();
+    m_chunkOffset = 0;
+    if (m_chunk == nullptr || m_chunk->member != m_member) {
+      fail(ZIP_ER_INTERNAL, 0);  // libzip reads the entries in the order they were given
+      return false;
     }
-    m_crc = crc32_z(m_crc, next, count);
-    m_consumed += count;
-    m_deflater->next_in = const_cast<unsigned char*>(next);  // zlib does not write through it
-    m_deflater->avail_in = static_cast<uInt>(count);
+    if (m_chunk->fileError != 0) {
+      m_fileFailure = m_chunk->fileError;
+      fail(m_chunk->opening ? ZIP_ER_OPEN : ZIP_ER_READ, m_chunk->fileError);
+      return false;
+    }
+    if (m_chunk->outOfMemory) {
+      fail(ZIP_ER_MEMORY, 0);
+      return false;
+    }
+    if (m_chunk->zlibFailed) {
+      fail(ZIP_ER_ZLIB, 0);
+      return false;
+    }
+    m_crc = crc32_combine(m_crc, m_chunk->crc, static_cast<z_off_t>(m_chunk->inputSize));
+    m_consumed += m_chunk->inputSize;
     return true;
   }
 
   zip_int64_t read(unsigned char* out, zip_uint64_t length) {
-    if (m_finished || length == 0) {
-      return 0;
-    }
-    z_stream& stream = *m_deflater;
-    stream.next_out = out;
-    stream.avail_out =
-        static_cast<uInt>(std::min<zip_uint64_t>(length, std::numeric_limits<uInt>::max()));
-    const uInt wanted = stream.avail_out;
-    while (stream.avail_out > 0 && !m_finished) {
-      if (stream.avail_in == 0 && !m_inputDone && !refill()) {
+    zip_uint64_t written = 0;
+    while (written < length && !m_finished) {
+      if (m_chunk == nullptr && !takeChunk()) {
+        m_chunk = nullptr;
         return -1;
       }
-      const int status = deflate(&stream, m_inputDone ? Z_FINISH : Z_NO_FLUSH);
-      if (status == Z_STREAM_END) {
-        m_finished = true;
-      } else if (status != Z_OK && status != Z_BUF_ERROR) {
-        return fail(ZIP_ER_ZLIB, 0);
+      const std::size_t count = static_cast<std::size_t>(
+          std::min<zip_uint64_t>(length - written, m_chunk->compressedSize - m_chunkOffset));
+      std::memcpy(out + written, m_chunk->compressed + m_chunkOffset, count);
+      written += count;
+      m_chunkOffset += count;
+      if (m_chunkOffset == m_chunk->compressedSize) {
+        m_finished = m_chunk->last;
+        m_chunk = nullptr;
       }
     }
-    const uInt produced = wanted - stream.avail_out;
-    m_produced += produced;
-    return static_cast<zip_int64_t>(produced);
+    m_produced += written;
+    return static_cast<zip_int64_t>(written);
   }
 
   zip_int64_t stat(void* data, zip_uint64_t length) {
@@ -215,14 +181,13 @@ class DeflatingSource {
   zip_error_t m_error;
   int m_fileFailure = 0;
 
-  FileHandle m_file;
-  std::vector<unsigned char> m_buffer;
-  std::size_t m_offset = 0;
-  DeflaterHandle m_deflater;
+  ParallelDeflater* m_deflater = nullptr;
+  std::size_t m_member = 0;
+  const ParallelDeflater::Chunk* m_chunk = nullptr;
+  std::size_t m_chunkOffset = 0;
   uLong m_crc = 0;
   zip_uint64_t m_consumed = 0;
   zip_uint64_t m_produced = 0;
-  bool m_inputDone = false;
   bool m_finished = false;
 };
 
@@ -233,8 +198,28 @@ struct ZipWriter::Impl {
   // libzip sources that call into them.
   std::vector<std::unique_ptr<DeflatingSource>> sources;
   ArchiveHandle archive;
+  DeflateOptions options;
 
   zip_t* handle() const { return archive.get(); }
+
+  // One pass of zip_close over the first `count` entries (the others are deleted), with a
+  // deflater of their own: libzip reads every entry anew on each pass.
+  int writeEntries(std::size_t count) {
+    std::vector<DeflateInput> inputs;
+    inputs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      inputs.push_back(sources[i]->input());
+    }
+    ParallelDeflater deflater(std::move(inputs), options);
+    for (std::size_t i = 0; i < count; ++i) {
+      sources[i]->attach(&deflater, i);
+    }
+    const int status = zip_close(handle());
+    for (std::size_t i = 0; i < count; ++i) {
+      sources[i]->attach(nullptr, 0);
+    }
+    return status;
+  }
 
   void add(std::string_view name, std::unique_ptr<DeflatingSource> state) {
     const std::string entryName(name);
@@ -263,7 +248,11 @@ ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&& other) noexcept = default;
 
-ZipWriter ZipWriter::create(const std::filesystem::path& path) {
+ZipWriter ZipWriter::create(const std::filesystem::path& path, DeflateOptions options) {
+  if (options.chunkSize < DeflateOptions::kMinChunkSize ||
+      options.chunkSize > DeflateOptions::kMaxChunkSize) {
+    throw std::invalid_argument("ZipWriter: chunk size out of range");
+  }
   // libzip touches the file system only in zip_close, through a temporary file that it renames
   // over `path`. Creating the file now reports an unwritable path here, before any work is done.
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -283,6 +272,7 @@ ZipWriter ZipWriter::create(const std::filesystem::path& path) {
   }
   auto impl = std::make_unique<Impl>();
   impl->archive.reset(archive);
+  impl->options = options;
   return ZipWriter(std::move(impl));
 }
 
@@ -318,7 +308,7 @@ ZipCloseResult ZipWriter::close() {
   }
   // The writer is spent whatever happens below.
   const std::unique_ptr<Impl> impl = std::move(m_impl);
-  if (zip_close(impl->handle()) == 0) {
+  if (impl->writeEntries(impl->sources.size()) == 0) {
     impl->archive.release();  // zip_close freed it
     return ZipCloseResult::written();
   }
@@ -331,11 +321,11 @@ ZipCloseResult ZipWriter::close() {
   if (failed != impl->sources.end()) {
     message = fmt::format("{}: {}", (*failed)->path().string(),
                           std::generic_category().message((*failed)->fileFailure()));
-    for (auto index = static_cast<zip_uint64_t>(failed - impl->sources.begin());
-         index < impl->sources.size(); ++index) {
+    const auto kept = static_cast<std::size_t>(failed - impl->sources.begin());
+    for (auto index = static_cast<zip_uint64_t>(kept); index < impl->sources.size(); ++index) {
       zip_delete(impl->handle(), index);
     }
-    if (zip_close(impl->handle()) == 0) {
+    if (impl->writeEntries(kept) == 0) {
       impl->archive.release();
     }
   }

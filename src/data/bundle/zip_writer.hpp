@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "data/bundle/parallel_deflater.hpp"
+
 namespace ostrevane::data {
 
 // What ZipWriter::close() reports: ok() when the whole archive was written, else
@@ -31,12 +33,13 @@ class [[nodiscard]] ZipCloseResult {
 // A zip archive being written, over libzip. Every entry is deflated at zlib's default level,
 // entries keep the order in which they were added, and ZIP64 records are written where sizes or
 // offsets need them. Nothing reaches the file before close(): libzip writes the whole archive
-// there.
+// there, while a pool of threads deflates the entries (see ParallelDeflater).
 class ZipWriter {
  public:
   // Creates the file at `path` (truncating an existing one) and starts an empty archive for it.
-  // Throws std::system_error naming the path when the file cannot be created.
-  static ZipWriter create(const std::filesystem::path& path);
+  // Throws std::system_error naming the path when the file cannot be created, and
+  // std::invalid_argument for a chunk size out of the options' range.
+  static ZipWriter create(const std::filesystem::path& path, DeflateOptions options = {});
 
   // An archive that was never closed is discarded; the file stays as create() left it.
   ~ZipWriter();

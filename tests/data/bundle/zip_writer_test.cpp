@@ -1,5 +1,6 @@
 #include "data/bundle/zip_writer.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,6 +64,76 @@ TEST(ZipWriter, WritesEntriesInOrderAllDeflatedAtTheDefaultLevel) {
   EXPECT_EQ(entries[4].content, text(10));
   ::ostrevane::testing::expectDefaultDeflate(archivePath);
   ::ostrevane::testing::expectExternalReadersAccept(archivePath, entryNames(entries));
+}
+
+// Members cut into chunks and deflated on several threads must read back exactly as the
+// single-stream writer's do, at the chunk sizes' edges: below one chunk, exactly one, an exact
+// multiple, and many chunks with a tail, from files and from memory; and standard readers must
+// accept the joined streams and their combined CRCs.
+TEST(ZipWriter, ChunkedParallelDeflateKeepsTheSingleStreamContent) {
+  constexpr std::size_t kChunk = DeflateOptions::kMinChunkSize * 2;
+  const TempDir dir;
+  // Text that repeats across chunk boundaries (so that the dictionary matters), with noise in
+  // between that deflate cannot shrink.
+  std::string mixed = text(20000);
+  mixed.insert(mixed.size() / 3, randomBytes(3 * kChunk + 17));
+  mixed.resize(40 * kChunk + 1234);
+  struct Member {
+    std::string name;
+    std::string content;
+    bool inMemory;
+  };
+  const std::vector<Member> members = {
+      {"small", text(10), false},
+      {"one-chunk", text(5000).substr(0, kChunk), false},
+      {"exact-multiple", text(20000).substr(0, 8 * kChunk), false},
+      {"many-chunks", mixed, false},
+      {"empty", "", false},
+      {"many-chunks-in-memory", mixed.substr(0, 5 * kChunk + 7), true},
+      {"one-chunk-in-memory", mixed.substr(kChunk, kChunk), true},
+  };
+  const auto write = [&](const std::string& name, DeflateOptions options) {
+    const auto archivePath = dir.path() / name;
+    ZipWriter writer = ZipWriter::create(archivePath, options);
+    for (const Member& member : members) {
+      if (member.inMemory) {
+        writer.addBytes(member.name, member.content);
+      } else {
+        writer.addFile(member.name, dir.write("staged/" + member.name, member.content));
+      }
+    }
+    const ZipCloseResult result = writer.close();
+    EXPECT_TRUE(result.ok()) << result.message();
+    return archivePath;
+  };
+
+  // Every member fits one chunk here, so each is one zlib stream.
+  const auto single = write("single.zip", {.threads = 1, .chunkSize = 4 << 20});
+  ::ostrevane::testing::expectDefaultDeflate(single);
+  const auto reference = readArchive(single);
+  ASSERT_EQ(reference.size(), members.size());
+
+  for (const unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    const auto parallel =
+        write(fmt::format("parallel-{}.zip", threads), {.threads = threads, .chunkSize = kChunk});
+    const auto entries = readArchive(parallel);
+    ASSERT_EQ(entries.size(), members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      SCOPED_TRACE(members[i].name);
+      EXPECT_EQ(entries[i].name, members[i].name);
+      EXPECT_TRUE(entries[i].content == reference[i].content);
+      EXPECT_TRUE(entries[i].content == members[i].content);
+      if (members[i].content.size() <= kChunk) {
+        EXPECT_TRUE(entries[i].compressed == reference[i].compressed);
+      } else {
+        // Really split, and still within 1 % of the single stream.
+        EXPECT_NE(entries[i].compressed.size(), reference[i].compressed.size());
+        EXPECT_LE(entries[i].compressed.size(), reference[i].compressed.size() * 101 / 100);
+      }
+    }
+    ::ostrevane::testing::expectExternalReadersAccept(parallel, entryNames(entries));
+  }
 }
 
 TEST(ZipWriter, CreateTruncatesAnExistingFileAndFailsForAMissingDirectory) {

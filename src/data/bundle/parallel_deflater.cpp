@@ -1,0 +1,437 @@
+#include "data/bundle/parallel_deflater.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace ostrevane::data {
+namespace {
+
+// Deflate looks back at most this far, so this much of the previous chunk primes the next.
+constexpr std::size_t kWindow = DeflateOptions::kMinChunkSize;
+// A chunk's input buffer starts this large and grows up to the chunk size, so that a large
+// chunk size costs memory only for members that need it.
+constexpr std::size_t kFirstRead = std::size_t{1} << 20;
+
+struct FileDeleter {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileDeleter>;
+
+// A growable byte buffer that, unlike std::vector, does not zero what it adds.
+class Buffer {
+ public:
+  unsigned char* data() { return m_data.get(); }
+  std::size_t capacity() const { return m_capacity; }
+
+  // Makes room for `size` bytes, keeping the first `kept`.
+  void reserve(std::size_t size, std::size_t kept) {
+    if (size <= m_capacity) {
+      return;
+    }
+    auto grown = std::make_unique_for_overwrite<unsigned char[]>(size);
+    if (kept > 0) {
+      std::memcpy(grown.get(), m_data.get(), kept);
+    }
+    m_data = std::move(grown);
+    m_capacity = size;
+  }
+
+ private:
+  std::unique_ptr<unsigned char[]> m_data;
+  std::size_t m_capacity = 0;
+};
+
+// One chunk on its way: filled by the reader, deflated by a worker, taken by the consumer.
+struct Slot {
+  ParallelDeflater::Chunk chunk;
+  Buffer input;  // for a file: the dictionary, then the chunk's bytes
+  const unsigned char* dictionary = nullptr;
+  std::size_t dictionaryLength = 0;
+  const unsigned char* data = nullptr;
+  Buffer output;
+  bool deflated = false;
+
+  void reset(std::size_t member) {
+    chunk = ParallelDeflater::Chunk{};
+    chunk.member = member;
+    dictionary = nullptr;
+    dictionaryLength = 0;
+    data = nullptr;
+    deflated = false;
+  }
+};
+
+struct DeflaterDeleter {
+  void operator()(z_stream* stream) const {
+    deflateEnd(stream);
+    delete stream;
+  }
+};
+using DeflaterHandle = std::unique_ptr<z_stream, DeflaterDeleter>;
+
+// compress2's parameters, as a raw stream.
+DeflaterHandle startDeflater() {
+  DeflaterHandle stream(new z_stream{});
+  if (deflateInit2(stream.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                   Z_DEFAULT_STRATEGY) != Z_OK) {
+    stream.release();  // deflateEnd refuses a stream that never started; free it plainly
+    return nullptr;
+  }
+  return stream;
+}
+
+// Deflates one chunk into its slot's output, reusing `stream` (nullptr when it never started).
+void deflateSlot(z_stream* stream, Slot& slot) {
+  ParallelDeflater::Chunk& chunk = slot.chunk;
+  chunk.crc =
+      static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), slot.data, chunk.inputSize));
+  if (stream == nullptr || deflateReset(stream) != Z_OK ||
+      (slot.dictionaryLength > 0 &&
+       deflateSetDictionary(stream, slot.dictionary, static_cast<uInt>(slot.dictionaryLength)) !=
+           Z_OK)) {
+    chunk.zlibFailed = true;
+    return;
+  }
+  // The bound covers a finished stream; a sync flush adds a few bytes, so leave room for them.
+  slot.output.reserve(deflateBound(stream, static_cast<uLong>(chunk.inputSize)) + 64, 0);
+  stream->next_in = const_cast<unsigned char*>(slot.data);  // zlib does not write through it
+  stream->avail_in = static_cast<uInt>(chunk.inputSize);
+  stream->next_out = slot.output.data();
+  stream->avail_out = static_cast<uInt>(slot.output.capacity());
+  const int flush = chunk.last ? Z_FINISH : Z_SYNC_FLUSH;
+  for (;;) {
+    const int status = deflate(stream, flush);
+    if (status == Z_STREAM_END) {
+      break;
+    }
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+      chunk.zlibFailed = true;
+      return;
+    }
+    if (stream->avail_out > 0) {
+      // A sync flush is complete once deflate leaves output space unused; finishing with room
+      // left but no end would loop for ever.
+      if (flush == Z_SYNC_FLUSH && stream->avail_in == 0) {
+        break;
+      }
+      chunk.zlibFailed = true;
+      return;
+    }
+    const std::size_t written = stream->total_out;
+    slot.output.reserve(slot.output.capacity() * 2, written);
+    stream->next_out = slot.output.data() + written;
+    stream->avail_out = static_cast<uInt>(slot.output.capacity() - written);
+  }
+  chunk.compressed = slot.output.data();
+  chunk.compressedSize = stream->total_out;
+}
+
+}  // namespace
+
+struct ParallelDeflater::State {
+  std::vector<DeflateInput> inputs;
+  std::size_t chunkSize = 0;
+
+  std::mutex mutex;
+  std::condition_variable slotFree;    // the reader waits for a slot
+  std::condition_variable workQueued;  // the workers wait for a chunk to deflate
+  std::condition_variable chunkDone;   // the consumer waits for the next chunk in order
+  std::vector<std::unique_ptr<Slot>> slots;
+  std::vector<Slot*> free;
+  std::deque<Slot*> queued;   // to deflate, in order
+  std::deque<Slot*> ordered;  // every dispatched chunk, in stream order
+  Slot* taken = nullptr;      // the consumer's current chunk
+  bool readerDone = false;
+  bool failed = false;  // the consumer has taken a failed chunk
+  bool stopping = false;
+
+  std::vector<std::thread> threads;
+
+  // A free slot for member `member`, or nullptr when the deflater stops.
+  Slot* acquire(std::size_t member) {
+    std::unique_lock lock(mutex);
+    slotFree.wait(lock, [&] { return stopping || !free.empty(); });
+    if (stopping) {
+      return nullptr;
+    }
+    Slot* slot = free.back();
+    free.pop_back();
+    slot->reset(member);
+    return slot;
+  }
+
+  void recycle(Slot* slot) {
+    {
+      const std::lock_guard lock(mutex);
+      free.push_back(slot);
+    }
+    slotFree.notify_one();
+  }
+
+  void dispatch(Slot* slot) {
+    {
+      const std::lock_guard lock(mutex);
+      ordered.push_back(slot);
+      queued.push_back(slot);
+    }
+    workQueued.notify_one();
+  }
+
+  // A member failed: the slot carries the failure, and nothing is read after it.
+  void dispatchFailure(Slot* slot) {
+    slot->deflated = true;
+    {
+      const std::lock_guard lock(mutex);
+      ordered.push_back(slot);
+    }
+    chunkDone.notify_one();
+  }
+
+  void read() {
+    for (std::size_t member = 0; member < inputs.size(); ++member) {
+      bool complete = false;
+      try {
+        complete = inputs[member].file.empty() ? readBytes(member) : readFile(member);
+      } catch (const std::bad_alloc&) {
+        if (Slot* slot = acquire(member)) {
+          slot->chunk.outOfMemory = true;
+          dispatchFailure(slot);
+        }
+      }
+      if (!complete) {
+        break;
+      }
+    }
+    {
+      const std::lock_guard lock(mutex);
+      readerDone = true;
+    }
+    chunkDone.notify_one();
+  }
+
+  bool readBytes(std::size_t member) {
+    const std::string_view bytes = inputs[member].bytes;
+    const auto* base = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t offset = 0;
+    do {
+      Slot* slot = acquire(member);
+      if (slot == nullptr) {
+        return false;
+      }
+      slot->dictionaryLength = std::min(offset, kWindow);
+      slot->dictionary = base + offset - slot->dictionaryLength;
+      slot->data = base + offset;
+      slot->chunk.inputSize = std::min(chunkSize, bytes.size() - offset);
+      offset += slot->chunk.inputSize;
+      slot->chunk.last = offset == bytes.size();
+      dispatch(slot);
+    } while (offset < bytes.size());
+    return true;
+  }
+
+  // Reads the file chunk by chunk. A chunk is sent on only once the read after it has shown
+  // whether the file goes on, so that the stream is finished by the chunk that holds its end.
+  bool readFile(std::size_t member) {
+    const std::filesystem::path& path = inputs[member].file;
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+      return fail(member, errno, true);
+    }
+    // Reads are large already; a stdio buffer would only add a copy.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    Slot* held = nullptr;
+    for (;;) {
+      Slot* slot = acquire(member);
+      if (slot == nullptr) {
+        if (held != nullptr) {
+          recycle(held);
+        }
+        return false;
+      }
+      const std::size_t dictionary = held != nullptr ? kWindow : 0;
+      slot->input.reserve(dictionary + std::min(chunkSize, kFirstRead), 0);
+      if (held != nullptr) {
+        std::memcpy(slot->input.data(), held->data + held->chunk.inputSize - kWindow, kWindow);
+      }
+      std::size_t filled = 0;
+      bool ended = false;
+      while (filled < chunkSize) {
+        if (dictionary + filled == slot->input.capacity()) {
+          slot->input.reserve(std::min(dictionary + chunkSize, 2 * slot->input.capacity()),
+                              dictionary + filled);
+        }
+        const std::size_t wanted =
+            std::min(chunkSize - filled, slot->input.capacity() - dictionary - filled);
+        const std::size_t count =
+            std::fread(slot->input.data() + dictionary + filled, 1, wanted, file.get());
+        filled += count;
+        if (count < wanted) {
+          if (std::ferror(file.get()) != 0) {
+            const int error = errno;
+            if (held != nullptr) {
+              recycle(held);
+            }
+            recycle(slot);
+            return fail(member, error, false);
+          }
+          ended = true;
+          break;
+        }
+      }
+      if (filled == 0 && held != nullptr) {
+        held->chunk.last = true;
+        dispatch(held);
+        recycle(slot);
+        return true;
+      }
+      if (held != nullptr) {
+        dispatch(held);
+      }
+      slot->dictionary = slot->input.data();
+      slot->dictionaryLength = dictionary;
+      slot->data = slot->input.data() + dictionary;
+      slot->chunk.inputSize = filled;
+      if (ended) {
+        slot->chunk.last = true;
+        dispatch(slot);
+        return true;
+      }
+      held = slot;
+    }
+  }
+
+  bool fail(std::size_t member, int error, bool opening) {
+    Slot* slot = acquire(member);
+    if (slot != nullptr) {
+      slot->chunk.fileError = error != 0 ? error : EIO;
+      slot->chunk.opening = opening;
+      dispatchFailure(slot);
+    }
+    return false;
+  }
+
+  void work() {
+    const DeflaterHandle stream = startDeflater();
+    for (;;) {
+      Slot* slot = nullptr;
+      {
+        std::unique_lock lock(mutex);
+        workQueued.wait(lock, [&] { return stopping || !queued.empty(); });
+        if (stopping) {
+          return;
+        }
+        slot = queued.front();
+        queued.pop_front();
+      }
+      try {
+        deflateSlot(stream.get(), *slot);
+      } catch (const std::bad_alloc&) {
+        slot->chunk.outOfMemory = true;
+      }
+      bool first = false;
+      {
+        const std::lock_guard lock(mutex);
+        slot->deflated = true;
+        first = !ordered.empty() && ordered.front() == slot;
+      }
+      if (first) {
+        chunkDone.notify_one();
+      }
+    }
+  }
+
+  const Chunk* next() {
+    std::unique_lock lock(mutex);
+    if (taken != nullptr) {
+      failed = failed || taken->chunk.failed();
+      free.push_back(taken);
+      taken = nullptr;
+      slotFree.notify_one();
+    }
+    if (failed) {
+      return nullptr;
+    }
+    chunkDone.wait(lock, [&] {
+      return (!ordered.empty() && ordered.front()->deflated) || (readerDone && ordered.empty());
+    });
+    if (ordered.empty()) {
+      return nullptr;
+    }
+    taken = ordered.front();
+    ordered.pop_front();
+    return &taken->chunk;
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    slotFree.notify_all();
+    workQueued.notify_all();
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    threads.clear();
+  }
+};
+
+ParallelDeflater::ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOptions options)
+    : m_state(std::make_unique<State>()) {
+  if (options.chunkSize < DeflateOptions::kMinChunkSize ||
+      options.chunkSize > DeflateOptions::kMaxChunkSize) {
+    throw std::invalid_argument("ParallelDeflater: chunk size out of range");
+  }
+  State& state = *m_state;
+  state.inputs = std::move(inputs);
+  state.chunkSize = options.chunkSize;
+
+  // No more workers than there are chunks to keep busy.
+  std::uint64_t chunks = 0;
+  for (const DeflateInput& input : state.inputs) {
+    const std::uint64_t size = input.file.empty() ? input.bytes.size() : input.expectedSize;
+    chunks += std::max<std::uint64_t>(1, (size + options.chunkSize - 1) / options.chunkSize);
+  }
+  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  threads = static_cast<unsigned>(std::clamp<std::uint64_t>(chunks, 1, std::max(threads, 1u)));
+
+  // Two chunks per worker keep every worker busy while the consumer drains in order; the
+  // reader holds one more back until it knows whether its file goes on.
+  const std::size_t slots = 2 * std::size_t{threads} + 2;
+  state.slots.reserve(slots);
+  for (std::size_t i = 0; i < slots; ++i) {
+    state.slots.push_back(std::make_unique<Slot>());
+    state.free.push_back(state.slots.back().get());
+  }
+
+  try {
+    state.threads.emplace_back([&state] { state.read(); });
+    for (unsigned i = 0; i < threads; ++i) {
+      state.threads.emplace_back([&state] { state.work(); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer workers only make it slower; without the reader or any worker nothing would move.
+    if (state.threads.size() < 2) {
+      state.stop();
+      throw;
+    }
+  }
+}
+
+ParallelDeflater::~ParallelDeflater() { m_state->stop(); }
+
+const ParallelDeflater::Chunk* ParallelDeflater::next() { return m_state->next(); }
+
+}  // namespace ostrevane::data

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace ostrevane::data {
+
+// How ParallelDeflater shares out its work.
+struct DeflateOptions {
+  static constexpr std::size_t kMinChunkSize = std::size_t{32} << 10;  // deflate's window
+  static constexpr std::size_t kMaxChunkSize = std::size_t{64} << 20;
+
+  // Threads that deflate; 0 means one per hardware thread.
+  unsigned threads = 0;
+  // Members longer than this are split into chunks of this many bytes, deflated at once and
+  // joined into one stream; within [kMinChunkSize, kMaxChunkSize].
+  std::size_t chunkSize = std::size_t{256} << 10;
+};
+
+// The bytes of one member: a file, read from its start to its end when its turn comes, or
+// bytes in memory, which must outlive the deflater.
+struct DeflateInput {
+  std::filesystem::path file;  // empty for bytes in memory
+  std::string_view bytes;
+  // The member's length as known in advance, if it is; it only sizes the thread pool.
+  std::uint64_t expectedSize = 0;
+};
+
+// Deflates members, one after another as a reader takes them, on a pool of threads: each
+// member becomes one raw deflate stream at zlib's default level (6, memory level 8, default
+// strategy). A member of one chunk or less is deflated exactly as one zlib stream would be. A
+// longer one is cut into chunks that are deflated independently, each primed with the 32 KiB
+// before it as dictionary and ended by a sync flush, the last one finished, so that their
+// concatenation is one standard stream; the CRCs are combined by the caller.
+//
+// A fixed number of chunks (about two per thread) is in memory at any time, whatever the
+// members' sizes. The pool is private to the deflater and touches nothing else; the threads
+// stop when it is destroyed.
+class ParallelDeflater {
+ public:
+  // One piece of a member's stream, handed out in stream order, member after member.
+  struct Chunk {
+    std::size_t member = 0;  // index into the inputs
+    const unsigned char* compressed = nullptr;
+    std::size_t compressedSize = 0;
+    std::size_t inputSize = 0;
+    std::uint32_t crc = 0;  // CRC-32 of this chunk's input bytes alone
+    bool last = false;      // ends the member's stream
+    // When nonzero, the member's file could not be opened (`opening`) or read, with this system
+    // error; the chunk holds no data and nothing follows it.
+    int fileError = 0;
+    bool opening = false;
+    bool zlibFailed = false;   // deflate itself failed
+    bool outOfMemory = false;  // a buffer could not be had
+    // Whether the member failed here; nothing follows a failed chunk.
+    bool failed() const { return fileError != 0 || zlibFailed || outOfMemory; }
+  };
+
+  // Starts the reader and the pool at once. Throws std::invalid_argument for a chunk size out
+  // of range and std::system_error when no thread can be started.
+  ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOptions options);
+  // Stops the threads, also when chunks were never taken.
+  ~ParallelDeflater();
+  ParallelDeflater(const ParallelDeflater&) = delete;
+  ParallelDeflater& operator=(const ParallelDeflater&) = delete;
+
+  // The next chunk, waiting until it is deflated; nullptr after the last member's last chunk or
+  // after a failed chunk. The chunk stays valid until the next call.
+  const Chunk* next();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace ostrevane::data
