@@ -113,6 +113,8 @@ struct LoopbackServer::State {
   std::deque<ScriptedReply> queue;
   ScriptedReply defaultReply;
   std::vector<RecordedRequest> requests;
+  mutable std::condition_variable abandonment;
+  std::size_t abandonedReplies = 0;
 
   void handle(const httplib::Request& request, httplib::Response& response) {
     ScriptedReply reply;
@@ -133,7 +135,42 @@ struct LoopbackServer::State {
     for (const auto& [name, value] : reply.headers) {
       response.set_header(name, value);
     }
-    response.set_content(reply.body, reply.contentType.c_str());
+    if (reply.chunked) {
+      streamChunks(response, std::move(reply));
+    } else {
+      response.set_content(reply.body, reply.contentType.c_str());
+    }
+  }
+
+  // Runs on the server's worker thread after the handler returns, one call per chunk.
+  void streamChunks(httplib::Response& response, ScriptedReply reply) {
+    // This httplib leaves the content type of a chunked reply out.
+    response.set_header("Content-Type", reply.contentType);
+    response.set_chunked_content_provider(
+        reply.contentType, [this, reply = std::move(reply), sent = std::size_t{0}](
+                               std::size_t, httplib::DataSink& sink) mutable {
+          {
+            std::unique_lock lock(mutex);
+            if (reply.chunkPause.count() > 0) {
+              stopping.wait_for(lock, reply.chunkPause, [this] { return stopped; });
+            }
+            if (stopped) {
+              return false;
+            }
+          }
+          if (!sink.write(reply.body.data(), reply.body.size())) {
+            {
+              std::lock_guard lock(mutex);
+              ++abandonedReplies;
+            }
+            abandonment.notify_all();
+            return false;
+          }
+          if (++sent == reply.repeats) {
+            sink.done();
+          }
+          return true;
+        });
   }
 
   void start(std::unique_ptr<httplib::Server> created, std::string schemeText) {
@@ -210,6 +247,13 @@ void LoopbackServer::setDefaultReply(ScriptedReply reply) {
 std::vector<RecordedRequest> LoopbackServer::requests() const {
   std::lock_guard lock(m_state->mutex);
   return m_state->requests;
+}
+
+std::size_t LoopbackServer::waitForAbandonedReplies(std::size_t count,
+                                                    std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(m_state->mutex);
+  m_state->abandonment.wait_for(lock, timeout, [&] { return m_state->abandonedReplies >= count; });
+  return m_state->abandonedReplies;
 }
 
 }  // namespace ostrevane::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ struct ScriptedReply {
   std::vector<NameValue> headers{};
   // Waits this long before answering (cut short when the server stops): for time-out tests.
   std::chrono::milliseconds delay{0};
+  // Sends the body chunked, as `body` sent `repeats` times, one chunk each, waiting `chunkPause`
+  // before each: for replies that trickle or run long. A `repeats` of 0 sends chunks until the
+  // client stops reading or the server stops: an endless body.
+  bool chunked = false;
+  std::size_t repeats = 1;
+  std::chrono::milliseconds chunkPause{0};
 };
 
 // An HTTP (or HTTPS) server on 127.0.0.1 at a port of the system's choosing, answering every
@@ -82,6 +89,10 @@ class LoopbackServer {
 
   // Every request received so far, in the order of arrival.
   std::vector<RecordedRequest> requests() const;
+
+  // Waits up to `timeout` until `count` chunked replies have been cut short because the client
+  // stopped reading them (closed the connection); returns how many have been by then.
+  std::size_t waitForAbandonedReplies(std::size_t count, std::chrono::milliseconds timeout) const;
 
  private:
   struct State;
