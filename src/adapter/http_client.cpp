@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "text/ascii.hpp"
@@ -127,32 +129,6 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
-size_t receiveBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
-  auto& headers = *static_cast<std::vector<HttpHeader>*>(user);
-  std::string_view line(data, size * count);
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
-    line.remove_suffix(1);
-  }
-  if (line.rfind("HTTP/", 0) == 0) {
-    // A new status line: an interim (1xx) reply's headers are not the final reply's.
-    headers.clear();
-  } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
-    if (!headers.empty()) {
-      headers.back().value += ' ';
-      headers.back().value += trimBlanks(line);
-    }
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    headers.push_back(HttpHeader{std::string(line.substr(0, colon)),
-                                 std::string(trimBlanks(line.substr(colon + 1)))});
-  }
-  return size * count;
-}
-
 size_t readPartData(char* buffer, size_t size, size_t count, void* user) {
   auto* file = static_cast<std::FILE*>(user);
   size_t read = std::fread(buffer, 1, size * count, file);
@@ -242,68 +218,113 @@ std::string madeUpReason(std::string_view kind, std::string_view cause) {
   return reason;
 }
 
-}  // namespace
+// Reads the reply into an HttpResponse within the client's limits. curl points at it while a
+// transfer runs, so it neither moves nor copies.
+class ReplyReader {
+ public:
+  ReplyReader(CURL* handle, const HttpClientOptions& options)
+      : m_handle(handle),
+        m_maxBodySize(options.maxBodySize),
+        m_maxUnusedBodySize(options.maxUnusedBodySize) {
+    setOption(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
+    setOption(handle, CURLOPT_HEADERDATA, this);
+    setOption(handle, CURLOPT_WRITEFUNCTION, receiveBody);
+    setOption(handle, CURLOPT_WRITEDATA, this);
+  }
+  ReplyReader(const ReplyReader&) = delete;
+  ReplyReader& operator=(const ReplyReader&) = delete;
 
-std::optional<std::string> HttpResponse::header(std::string_view name) const {
-  for (const auto& entry : headers) {
-    if (text::equalsIgnoringAsciiCase(entry.name, name)) {
-      return entry.value;
+  // Whether the transfer was stopped because a 2xx body went past its limit.
+  bool tooLarge() const noexcept { return m_tooLarge; }
+  // Whether the transfer was stopped after the part of an unused body that is kept.
+  bool cutShort() const noexcept { return m_response.bodyTruncated; }
+  std::size_t maxBodySize() const noexcept { return m_maxBodySize; }
+
+  HttpResponse take() {
+    long status = 0;
+    curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+    m_response.status = static_cast<int>(status);
+    return std::move(m_response);
+  }
+
+ private:
+  static size_t receiveHeader(char* data, size_t size, size_t count, void* user) {
+    static_cast<ReplyReader*>(user)->addHeaderLine(std::string_view(data, size * count));
+    return size * count;
+  }
+
+  // Returning less than was given makes curl stop the transfer with CURLE_WRITE_ERROR.
+  static size_t receiveBody(char* data, size_t size, size_t count, void* user) {
+    return static_cast<ReplyReader*>(user)->addBody(std::string_view(data, size * count));
+  }
+
+  void addHeaderLine(std::string_view line) {
+    auto& headers = m_response.headers;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+      line.remove_suffix(1);
+    }
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new status line: an interim (1xx) reply's headers are not the final reply's.
+      headers.clear();
+    } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      if (!headers.empty()) {
+        headers.back().value += ' ';
+        headers.back().value += trimBlanks(line);
+      }
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      headers.push_back(HttpHeader{std::string(line.substr(0, colon)),
+                                   std::string(trimBlanks(line.substr(colon + 1)))});
     }
   }
-  return std::nullopt;
-}
 
-struct HttpClient::Impl {
-  HttpClientOptions options;
-  EasyHandle handle;
-  char errorBuffer[CURL_ERROR_SIZE] = {};
+  size_t addBody(std::string_view data) {
+    if (!m_limit) {
+      // The status is known once the body starts.
+      long status = 0;
+      curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
+      m_used = status >= 200 && status <= 299;
+      m_limit = m_used ? m_maxBodySize : m_maxUnusedBodySize;
+    }
+    std::string& body = m_response.body;
+    if (data.size() <= *m_limit - body.size()) {
+      body.append(data);
+      return data.size();
+    }
+    if (m_used) {
+      m_tooLarge = true;
+    } else {
+      body.append(data.substr(0, *m_limit - body.size()));
+      m_response.bodyTruncated = true;
+    }
+    return 0;
+  }
+
+  CURL* m_handle;
+  std::size_t m_maxBodySize;
+  std::size_t m_maxUnusedBodySize;
+  std::optional<std::size_t> m_limit{};
+  bool m_used = false;
+  bool m_tooLarge = false;
+  HttpResponse m_response{};
 };
 
-HttpClient::HttpClient(HttpClientOptions options) : m_impl(std::make_unique<Impl>()) {
-  m_impl->options = std::move(options);
-}
-
-HttpClient::HttpClient(HttpClient&& other) noexcept = default;
-HttpClient& HttpClient::operator=(HttpClient&& other) noexcept = default;
-HttpClient::~HttpClient() = default;
-
-void HttpClient::closeConnections() noexcept {
-  if (m_impl) {
-    // The handle owns the connection cache and libcurl's internal wake-up socket pair.
-    m_impl->handle.reset();
-  }
-}
-
-HttpResponse HttpClient::send(const HttpRequest& request) {
-  if (!m_impl) {
-    throw std::logic_error("HttpClient used after it was moved from");
-  }
+// The method must be a token and every header sendable; nothing is sent otherwise.
+void checkRequest(const HttpRequest& request) {
   if (!isToken(request.method)) {
     throw std::invalid_argument("invalid HTTP method \"" + request.method + "\"");
   }
   for (const auto& header : request.headers) {
     checkHeader(header);
   }
-  ensureCurlInitialised();
+}
 
-  // One handle per client, reset before each request: the reset keeps its open connections.
-  if (!m_impl->handle) {
-    m_impl->handle.reset(curl_easy_init());
-    if (!m_impl->handle) {
-      throw HttpTransportError("cannot create an HTTP handle");
-    }
-  } else {
-    curl_easy_reset(m_impl->handle.get());
-  }
-  CURL* handle = m_impl->handle.get();
-  const HttpClientOptions& options = m_impl->options;
-  m_impl->errorBuffer[0] = '\0';
-
-  setOption(handle, CURLOPT_ERRORBUFFER, m_impl->errorBuffer);
+// What every request is sent with: where to, how (HTTP/1.1, verified TLS, no redirects, nothing
+// logged) and its time bounds.
+void setTransferOptions(CURL* handle, const HttpClientOptions& options, const std::string& target,
+                        std::chrono::milliseconds totalTimeout) {
   // Verbose output would print the request headers, and with them the API key.
   setOption(handle, CURLOPT_VERBOSE, 0L);
   setOption(handle, CURLOPT_NOSIGNAL, 1L);
-  const std::string target = withoutUserInfo(request.uri);
   setOption(handle, CURLOPT_URL, target.c_str());
   setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   setOption(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -317,41 +338,69 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
     setOption(handle, CURLOPT_USERAGENT, options.userAgent.c_str());
   }
   setOption(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
-  setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count()));
+  setOption(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(totalTimeout.count()));
+  // curl reports a stall as CURLE_OPERATION_TIMEDOUT, so it becomes the same 504 as a time-out.
+  setOption(handle, CURLOPT_LOW_SPEED_LIMIT, options.stallSpeed);
+  setOption(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTime.count()));
+}
 
+// The caller's headers, and an empty "Expect:" that keeps curl from asking for "100-continue"
+// before larger bodies.
+HeaderList requestHeaders(const HttpRequest& request) {
   HeaderList headers;
   for (const auto& header : request.headers) {
     // curl drops a header written "Name:"; "Name;" is its way of sending an empty value.
     appendHeader(headers,
                  header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
   }
-  // Without this curl would ask for "100-continue" before larger bodies.
   appendHeader(headers, "Expect:");
+  return headers;
+}
 
-  MimeHandle form;
-  FileHandle partFile;
+// What curl reads the body from while the request is sent.
+struct RequestBody {
+  FileHandle partFile{};
+  MimeHandle form{};
+};
+
+// The multipart file opened for streaming, and its size.
+std::pair<FileHandle, curl_off_t> openPartFile(const std::filesystem::path& path) {
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+  }
+  if (::fseeko(file.get(), 0, SEEK_END) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
+  }
+  off_t size = ::ftello(file.get());
+  if (size < 0 || ::fseeko(file.get(), 0, SEEK_SET) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot read " + path.string());
+  }
+  return {std::move(file), static_cast<curl_off_t>(size)};
+}
+
+RequestBody attachMultipart(CURL* handle, const MultipartFilePart& part) {
+  RequestBody body;
+  curl_off_t size = 0;
+  std::tie(body.partFile, size) = openPartFile(part.path);
+  body.form.reset(curl_mime_init(handle));
+  curl_mimepart* mimePart = body.form ? curl_mime_addpart(body.form.get()) : nullptr;
+  if (mimePart == nullptr || curl_mime_name(mimePart, part.fieldName.c_str()) != CURLE_OK ||
+      curl_mime_filename(mimePart, part.fileName.c_str()) != CURLE_OK ||
+      curl_mime_type(mimePart, part.contentType.c_str()) != CURLE_OK ||
+      curl_mime_data_cb(mimePart, size, readPartData, seekPartData, nullptr, body.partFile.get()) !=
+          CURLE_OK) {
+    throw HttpTransportError("cannot build the multipart form");
+  }
+  setOption(handle, CURLOPT_MIMEPOST, body.form.get());
+  return body;
+}
+
+// Sets the method and the body, adding to `headers` what the body needs.
+RequestBody attachBody(CURL* handle, const HttpRequest& request, HeaderList& headers) {
+  RequestBody body;
   if (const auto* part = std::get_if<MultipartFilePart>(&request.body)) {
-    partFile.reset(std::fopen(part->path.c_str(), "rb"));
-    if (!partFile) {
-      throw std::system_error(errno, std::generic_category(), "cannot open " + part->path.string());
-    }
-    if (::fseeko(partFile.get(), 0, SEEK_END) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot read " + part->path.string());
-    }
-    off_t size = ::ftello(partFile.get());
-    if (size < 0 || ::fseeko(partFile.get(), 0, SEEK_SET) != 0) {
-      throw std::system_error(errno, std::generic_category(), "cannot read " + part->path.string());
-    }
-    form.reset(curl_mime_init(handle));
-    curl_mimepart* mimePart = form ? curl_mime_addpart(form.get()) : nullptr;
-    if (mimePart == nullptr || curl_mime_name(mimePart, part->fieldName.c_str()) != CURLE_OK ||
-        curl_mime_filename(mimePart, part->fileName.c_str()) != CURLE_OK ||
-        curl_mime_type(mimePart, part->contentType.c_str()) != CURLE_OK ||
-        curl_mime_data_cb(mimePart, static_cast<curl_off_t>(size), readPartData, seekPartData,
-                          nullptr, partFile.get()) != CURLE_OK) {
-      throw HttpTransportError("cannot build the multipart form");
-    }
-    setOption(handle, CURLOPT_MIMEPOST, form.get());
+    body = attachMultipart(handle, *part);
     if (request.method != "POST") {
       setOption(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
@@ -376,27 +425,31 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   } else {
     setOption(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
-  setOption(handle, CURLOPT_HTTPHEADER, headers.get());
+  return body;
+}
 
-  HttpResponse response;
-  setOption(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
-  setOption(handle, CURLOPT_HEADERDATA, &response.headers);
-  setOption(handle, CURLOPT_WRITEFUNCTION, receiveBody);
-  setOption(handle, CURLOPT_WRITEDATA, &response.body);
+// "HTTP <method> <origin> failed: <what>", without the URI's path, query or user information.
+std::string failureMessage(const HttpRequest& request, std::string_view what) {
+  return "HTTP " + request.method + " " + originOf(request.uri) + " failed: " + std::string(what);
+}
 
-  CURLcode code = curl_easy_perform(handle);
-  // The handle keeps pointers to these until the next request resets it; drop them now.
-  setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-  setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
-
-  const std::string_view cause = curlMessage(m_impl->errorBuffer, code);
+// The reply for the transfer's result `code`, made up for the failures that have one; throws for
+// the others.
+HttpResponse outcome(CURLcode code, ReplyReader& reader, const HttpRequest& request,
+                     std::string_view cause) {
   switch (code) {
-    case CURLE_OK: {
-      long status = 0;
-      curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-      response.status = static_cast<int>(status);
-      return response;
-    }
+    case CURLE_OK:
+      return reader.take();
+    case CURLE_WRITE_ERROR:
+      if (reader.cutShort()) {
+        return reader.take();
+      }
+      if (reader.tooLarge()) {
+        throw HttpReplyTooLargeError(
+            failureMessage(request, "the reply body is longer than the limit of " +
+                                        std::to_string(reader.maxBodySize()) + " bytes"));
+      }
+      break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       return HttpResponse{503, madeUpReason("Unknown Host", cause), {}, {}};
@@ -404,17 +457,86 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
       return HttpResponse{503, madeUpReason("Connection Refused", cause), {}, {}};
     case CURLE_OPERATION_TIMEDOUT:
       return HttpResponse{504, madeUpReason("Client Timeout", cause), {}, {}};
-    default: {
-      std::string message = "HTTP " + request.method + " " + originOf(request.uri) +
-                            " failed: " + curl_easy_strerror(code);
-      if (!cause.empty() && cause != curl_easy_strerror(code)) {
-        message += " (";
-        message += cause;
-        message += ")";
-      }
-      throw HttpTransportError(message);
+    default:
+      break;
+  }
+  std::string message = failureMessage(request, curl_easy_strerror(code));
+  if (!cause.empty() && cause != curl_easy_strerror(code)) {
+    message += " (";
+    message += cause;
+    message += ")";
+  }
+  throw HttpTransportError(message);
+}
+
+}  // namespace
+
+std::optional<std::string> HttpResponse::header(std::string_view name) const {
+  for (const auto& entry : headers) {
+    if (text::equalsIgnoringAsciiCase(entry.name, name)) {
+      return entry.value;
     }
   }
+  return std::nullopt;
+}
+
+struct HttpClient::Impl {
+  HttpClientOptions options;
+  EasyHandle handle;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  // The client's one handle, reset for a new request: the reset keeps its open connections.
+  CURL* freshHandle() {
+    ensureCurlInitialised();
+    if (!handle) {
+      handle.reset(curl_easy_init());
+      if (!handle) {
+        throw HttpTransportError("cannot create an HTTP handle");
+      }
+    } else {
+      curl_easy_reset(handle.get());
+    }
+    errorBuffer[0] = '\0';
+    setOption(handle.get(), CURLOPT_ERRORBUFFER, errorBuffer);
+    return handle.get();
+  }
+};
+
+HttpClient::HttpClient(HttpClientOptions options) : m_impl(std::make_unique<Impl>()) {
+  m_impl->options = std::move(options);
+}
+
+HttpClient::HttpClient(HttpClient&& other) noexcept = default;
+HttpClient& HttpClient::operator=(HttpClient&& other) noexcept = default;
+HttpClient::~HttpClient() = default;
+
+void HttpClient::closeConnections() noexcept {
+  if (m_impl) {
+    // The handle owns the connection cache and libcurl's internal wake-up socket pair.
+    m_impl->handle.reset();
+  }
+}
+
+HttpResponse HttpClient::send(const HttpRequest& request) {
+  if (!m_impl) {
+    throw std::logic_error("HttpClient used after it was moved from");
+  }
+  checkRequest(request);
+  CURL* handle = m_impl->freshHandle();
+  const HttpClientOptions& options = m_impl->options;
+
+  const std::string target = withoutUserInfo(request.uri);
+  setTransferOptions(handle, options, target, request.totalTimeout.value_or(options.totalTimeout));
+  HeaderList headers = requestHeaders(request);
+  RequestBody body = attachBody(handle, request, headers);
+  setOption(handle, CURLOPT_HTTPHEADER, headers.get());
+  ReplyReader reader(handle, options);
+
+  CURLcode code = curl_easy_perform(handle);
+  // The handle keeps pointers to these until the next request resets it; drop them now.
+  setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+  setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+  return outcome(code, reader, request, curlMessage(m_impl->errorBuffer, code));
 }
 
 }  // namespace ostrevane::adapter

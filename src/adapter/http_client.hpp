@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ struct HttpRequest {
   // No body, a body of bytes, or a multipart form with one file part (which sets the
   // "multipart/form-data" content type with its boundary).
   std::variant<std::monostate, std::string, MultipartFilePart> body{};
+  // Bounds this exchange in place of the client's `totalTimeout`. For a small request that must
+  // not hold the job when the service is dead, such as each of `trace`'s two uploads: a few
+  // seconds there, where the client's bound is sized for big bundles on slow links.
+  std::optional<std::chrono::milliseconds> totalTimeout{};
 };
 
 struct HttpResponse {
@@ -46,7 +51,12 @@ struct HttpResponse {
   std::string reason{};
   // As received, in order; names as the server wrote them.
   std::vector<HttpHeader> headers{};
+  // A 2xx reply's body in full. Of any other reply's body (used for messages at most) only the
+  // first `HttpClientOptions::maxUnusedBodySize` bytes are read; see `bodyTruncated`.
   std::string body{};
+  // True when a reply that is not 2xx had a longer body than the client reads: `body` holds its
+  // start, the rest was not read and the connection was closed.
+  bool bodyTruncated = false;
 
   // The value of the first header named `name`, compared without regard to ASCII case.
   std::optional<std::string> header(std::string_view name) const;
@@ -59,9 +69,17 @@ class HttpTransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A 2xx reply whose body is longer than `HttpClientOptions::maxBodySize`; the message names the
+// limit. The transfer is stopped at the limit, so an endless body costs neither memory nor time.
+class HttpReplyTooLargeError : public HttpTransportError {
+ public:
+  using HttpTransportError::HttpTransportError;
+};
+
 struct HttpClientOptions {
   std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
-  // Bounds a whole exchange, sending the body included.
+  // Bounds a whole exchange, sending the body included; generous, for big bundles on slow links
+  // (a dead service is caught by the stall check below). A request may set a shorter one.
   std::chrono::milliseconds totalTimeout = std::chrono::minutes(10);
   // For tests: a PEM file of CA certificates to trust, used in place of the system's CA bundle
   // file (the system's CA directory stays in use). Certificate and host name verification stay
@@ -70,6 +88,16 @@ struct HttpClientOptions {
   // Sent as "User-Agent" (some services, GitHub's REST API among them, refuse requests without
   // one); empty sends none.
   std::string userAgent = "ostrevane";
+  // An exchange that moves fewer than `stallSpeed` bytes a second, either way, for `stallTime`
+  // ends as a time-out (504): a server that accepts the request and then never answers, or
+  // trickles, costs this long rather than the whole total time-out. Whole seconds (libcurl's
+  // resolution); a `stallSpeed` of 0 turns the check off.
+  long stallSpeed = 1;
+  std::chrono::seconds stallTime = std::chrono::seconds(30);
+  // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
+  std::size_t maxBodySize = 1024 * 1024;
+  // The most read of the body of any other reply (see HttpResponse::bodyTruncated).
+  std::size_t maxUnusedBodySize = 64 * 1024;
 };
 
 // A synchronous HTTP/1.1 client. It never follows redirects (a redirect is a reply like any
@@ -83,8 +111,9 @@ class HttpClient {
   ~HttpClient();
 
   // Sends `request` and returns the reply. An unknown host or a refused connection comes back as
-  // status 503 and a time-out as status 504, each with its reason (see HttpResponse::reason).
-  // Throws HttpTransportError for every other transport failure, std::system_error when the
+  // status 503 and a time-out or stall as status 504, each with its reason (see
+  // HttpResponse::reason). Throws HttpReplyTooLargeError for a 2xx body over the limit,
+  // HttpTransportError for every other transport failure, std::system_error when the
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.
   HttpResponse send(const HttpRequest& request);

@@ -1,10 +1,12 @@
 #include "adapter/http_client.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "support/loopback_server.hpp"
 #include "support/temp_dir.hpp"
@@ -194,6 +196,158 @@ TEST(HttpClient, AStalledServerIs504) {
   expectMadeUpReason(response, 504, "Client Timeout");
 }
 
+// A server that accepts the request and then sends nothing, or next to nothing, is given up on
+// after the stall time. Without the stall check each case would end well inside the total
+// time-out, after 30 s, with a full reply.
+TEST(HttpClient, AServerThatStallsIs504AfterTheStallTime) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+  };
+  const Case cases[] = {
+      {"no answer", {.delay = std::chrono::seconds(30)}},
+      {"trickled body",
+       {.body = "x",
+        .chunked = true,
+        .repeats = 300,
+        .chunkPause = std::chrono::milliseconds(100)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    server.enqueue(c.reply);
+    HttpClient client({.totalTimeout = std::chrono::minutes(5),
+                       .stallSpeed = 100,
+                       .stallTime = std::chrono::seconds(1)});
+    auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/slow"});
+    expectMadeUpReason(response, 504, "Client Timeout");
+  }
+}
+
+TEST(HttpClient, ARequestsOwnTotalTimeoutBoundsThatRequestOnly) {
+  LoopbackServer server;
+  server.enqueue({.body = "late", .delay = std::chrono::seconds(20)});
+  server.enqueue({.body = "in time", .delay = std::chrono::milliseconds(700)});
+  HttpClient client({.totalTimeout = std::chrono::seconds(60), .stallSpeed = 0});
+  auto shortBound = client.send({.method = "POST",
+                                 .uri = server.baseUrl() + "/stage",
+                                 .body = std::string("{}"),
+                                 .totalTimeout = std::chrono::milliseconds(300)});
+  expectMadeUpReason(shortBound, 504, "Client Timeout");
+  auto clientBound = client.send({.method = "GET", .uri = server.baseUrl() + "/next"});
+  EXPECT_EQ(clientBound.status, 200);
+  EXPECT_EQ(clientBound.body, "in time");
+}
+
+// Peak resident memory of the process so far, in KiB.
+long peakResidentKib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += piece;
+  }
+  return text;
+}
+
+struct BodyCase {
+  const char* name;
+  ScriptedReply reply;
+  std::string expectedBody;
+  bool truncated;
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+class BodyOfAReplyThatIsNotUsed : public ::testing::TestWithParam<BodyCase> {};
+
+// Of a reply that is not 2xx only the start is kept, and the transfer stops there; a 2xx reply
+// in the same case is read in full.
+TEST_P(BodyOfAReplyThatIsNotUsed, IsReadUpToTheCapOnly) {
+  const BodyCase& c = GetParam();
+  LoopbackServer server;
+  server.enqueue(c.reply);
+  HttpClient client(
+      {.totalTimeout = std::chrono::seconds(30), .maxBodySize = 100, .maxUnusedBodySize = 20});
+  auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/x"});
+  EXPECT_EQ(response.status, c.reply.status);
+  EXPECT_EQ(response.reason, "");
+  EXPECT_EQ(response.body, c.expectedBody);
+  EXPECT_EQ(response.bodyTruncated, c.truncated);
+  EXPECT_EQ(response.header("Content-Type"), c.reply.contentType);
+
+  // The connection was closed after a cut, and the client still works.
+  server.enqueue({.body = "next"});
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/y"}).body, "next");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HttpClient, BodyOfAReplyThatIsNotUsed,
+    ::testing::Values(
+        BodyCase{"underTheCap", {.status = 404, .body = "not found"}, "not found", false},
+        BodyCase{"atTheCap", {.status = 500, .body = repeated("e", 20)}, repeated("e", 20), false},
+        BodyCase{"overTheCap",
+                 {.status = 400, .body = repeated("0123456789", 3)},
+                 "01234567890123456789",
+                 true},
+        BodyCase{"overTheCapChunked",
+                 {.status = 404, .body = "abcdefg", .chunked = true, .repeats = 4},
+                 "abcdefgabcdefgabcdef",
+                 true},
+        BodyCase{"redirect", {.status = 302, .body = repeated("r", 21)}, repeated("r", 20), true},
+        BodyCase{"usedBodyIsKeptWhole",
+                 {.status = 201, .body = "abcdefg", .chunked = true, .repeats = 4},
+                 repeated("abcdefg", 4),
+                 false}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(HttpClient, A2xxBodyOverTheLimitIsAnErrorNamingTheLimit) {
+  LoopbackServer server;
+  server.enqueue({.body = repeated("b", 100)});
+  server.enqueue({.body = repeated("b", 101)});
+  HttpClient client({.maxBodySize = 100});
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/at"}).body.size(), 100u);
+  try {
+    client.send({.method = "GET", .uri = server.baseUrl() + "/over?token=abc"});
+    ADD_FAILURE() << "a body over the limit was accepted";
+  } catch (const HttpReplyTooLargeError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "HTTP GET http://127.0.0.1:" + std::to_string(server.port()) +
+                  " failed: the reply body is longer than the limit of 100 bytes");
+  }
+}
+
+// A body far longer than any cap (256 MiB, chunked) costs neither memory nor the time to send it:
+// the client stops reading at the cap, which the server sees as a reply cut short.
+TEST(HttpClient, AnEndlessBodyIsNotReadPastTheLimits) {
+  const std::string chunk = repeated("0123456789abcdef", 4096);
+  const ScriptedReply endless{.body = chunk, .chunked = true, .repeats = 4096};
+  const long peakBefore = peakResidentKib();
+  LoopbackServer server;
+  ScriptedReply notFound = endless;
+  notFound.status = 404;
+  server.enqueue(notFound);
+  server.enqueue(endless);
+  HttpClient client({.totalTimeout = std::chrono::seconds(60)});
+
+  auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/missing"});
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.body.size(), 64u * 1024u);
+  EXPECT_TRUE(response.bodyTruncated);
+  EXPECT_EQ(server.waitForAbandonedReplies(1, std::chrono::seconds(20)), 1u);
+
+  EXPECT_THROW(client.send({.method = "GET", .uri = server.baseUrl() + "/found"}),
+               HttpReplyTooLargeError);
+  EXPECT_EQ(server.waitForAbandonedReplies(2, std::chrono::seconds(20)), 2u);
+
+  // Reading either body whole would take 256 MiB at least.
+  EXPECT_LT(peakResidentKib() - peakBefore, 64 * 1024);
+}
+
 // Sets an environment variable for one scope and restores it afterwards.
 class ScopedVariable {
  public:
@@ -285,16 +439,37 @@ TEST_F(HttpsClient, ACertificateForAnotherHostIsAnError) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(HttpClient, RefusesHeadersThatWouldSplitTheRequestWithoutNamingTheValue) {
+TEST(HttpClient, RefusesHeaderValuesThatWouldSplitTheRequestWithoutNamingTheValue) {
+  struct Case {
+    const char* name;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"bare LF", "k3y\nX-Injected: 1"},  {"bare CR", "k3y\rX-Injected: 1"},
+      {"CR LF", "k3y\r\nX-Injected: 1"},  {"NUL", std::string("k3y\0X-Injected: 1", 17)},
+      {"line break at the end", "k3y\n"},
+  };
+  LoopbackServer server;
   HttpClient client;
-  try {
-    client.send({.method = "GET",
-                 .uri = "http://127.0.0.1:9/",
-                 .headers = {{"Ostrevane-Api-Key", "key\r\nX-Injected: 1"}}});
-    ADD_FAILURE() << "sent a header value with a line break";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_EQ(std::string(error.what()).find("key"), std::string::npos) << error.what();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      client.send({.method = "GET",
+                   .uri = server.baseUrl() + "/",
+                   .headers = {{"Accept", "*/*"}, {"Ostrevane-Api-Key", c.value}}});
+      ADD_FAILURE() << "sent a header value holding " << c.name;
+    } catch (const std::invalid_argument& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("Ostrevane-Api-Key"), std::string::npos) << message;
+      EXPECT_EQ(message.find("k3y"), std::string::npos) << message;
+      EXPECT_EQ(message.find("Injected"), std::string::npos) << message;
+    }
   }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(HttpClient, RefusesHeaderNamesAndMethodsThatAreNoTokens) {
+  HttpClient client;
   EXPECT_THROW(
       client.send({.method = "GET", .uri = "http://127.0.0.1:9/", .headers = {{"A B", "x"}}}),
       std::invalid_argument);
