@@ -90,8 +90,9 @@ struct HttpClientOptions {
   std::string userAgent = "ostrevane";
   // An exchange that moves fewer than `stallSpeed` bytes a second, either way, for `stallTime`
   // ends as a time-out (504): a server that accepts the request and then never answers, or
-  // trickles, costs this long rather than the whole total time-out. Whole seconds (libcurl's
-  // resolution); a `stallSpeed` of 0 turns the check off.
+  // trickles, costs this long rather than the whole total time-out. A service that thinks longer
+  // than this between receiving the body and answering counts as stalled too. Whole seconds
+  // (libcurl's resolution); a `stallSpeed` of 0 turns the check off.
   long stallSpeed = 1;
   std::chrono::seconds stallTime = std::chrono::seconds(30);
   // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
