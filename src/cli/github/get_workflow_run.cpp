@@ -6,9 +6,8 @@
 namespace ostrevane::cli::github {
 
 GitHubRequest GetWorkflowRun::toRequest() const {
-  return GitHubRequest{"GET", "/repos/" + m_repoPath + "/actions/runs/" +
-                                  std::to_string(m_workflowRunId),
-                       ""};
+  return GitHubRequest{
+      "GET", "/repos/" + m_repoPath + "/actions/runs/" + std::to_string(m_workflowRunId), ""};
 }
 
 std::string GetWorkflowRun::toString() const {

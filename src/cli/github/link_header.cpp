@@ -62,8 +62,8 @@ class LinkReader {
       ++m_pos;
       skipBlanks();
       const std::size_t nameStart = m_pos;
-      while (!atEnd() && m_value[m_pos] != '=' && m_value[m_pos] != ';' &&
-             m_value[m_pos] != ',' && !isBlankByte(m_value[m_pos])) {
+      while (!atEnd() && m_value[m_pos] != '=' && m_value[m_pos] != ';' && m_value[m_pos] != ',' &&
+             !isBlankByte(m_value[m_pos])) {
         ++m_pos;
       }
       const std::string_view name = m_value.substr(nameStart, m_pos - nameStart);

@@ -39,7 +39,8 @@ class NonNullGitHubAction {
   static GitHubResult<R> mapReply(std::string_view method, std::string_view path,
                                   const adapter::HttpResponse& reply) {
     if (reply.status >= 200 && reply.status <= 299) {
-      const std::string body = reply.body.empty() ? std::string("{}") : text::toValidUtf8(reply.body);
+      const std::string body =
+          reply.body.empty() ? std::string("{}") : text::toValidUtf8(reply.body);
       return GitHubResult<R>::success(util::CoreJson.asA<R>(body));
     }
     return GitHubResult<R>::failure(RemoteFailure{std::string(method), std::string(path),

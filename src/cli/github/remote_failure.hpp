@@ -39,7 +39,9 @@ struct RemoteFailure {
 template <class T>
 class GitHubResult {
  public:
-  static GitHubResult success(T value) { return GitHubResult(std::in_place_index<0>, std::move(value)); }
+  static GitHubResult success(T value) {
+    return GitHubResult(std::in_place_index<0>, std::move(value));
+  }
   static GitHubResult failure(RemoteFailure failure) {
     return GitHubResult(std::in_place_index<1>, std::move(failure));
   }
