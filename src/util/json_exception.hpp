@@ -2,33 +2,46 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "text/error_kinds.hpp"
+
+// The kind names below are what a message shows when it names the kind of a JSON failure
+// (the Dart reporter parser's "Failure(reason=<kind>: <message>)" line).
 namespace ostrevane::util {
 
 // Every failure that the JSON reader, the adapters and the codecs raise.
-class JsonException : public std::runtime_error {
+class JsonException : public NamedError {
  public:
-  using std::runtime_error::runtime_error;
+  static constexpr std::string_view kKindName = "ostrevane.util.JsonException";
+  using NamedError::NamedError;
+  std::string_view kindName() const noexcept override { return kKindName; }
 };
 
 // The text is not well-formed JSON: a syntax error, an early end of the text, invalid UTF-8
 // or nesting beyond the limit. The message names the JSON path where reading stopped.
 class JsonEncodingException : public JsonException {
  public:
+  static constexpr std::string_view kKindName = "ostrevane.util.JsonEncodingException";
   using JsonException::JsonException;
+  std::string_view kindName() const noexcept override { return kKindName; }
 };
 
 // Well-formed JSON that does not fit what is read: a token of the wrong kind, missing
 // members, an unknown constant, a repeated key, data after the value.
 class JsonDataException : public JsonException {
  public:
+  static constexpr std::string_view kKindName = "ostrevane.util.JsonDataException";
   using JsonException::JsonException;
+  std::string_view kindName() const noexcept override { return kKindName; }
 };
 
 // `asA` of a text that is the JSON null. It carries no message.
 class JsonNullValueException : public JsonException {
  public:
+  static constexpr std::string_view kKindName = "ostrevane.util.JsonNullValueException";
   JsonNullValueException() : JsonException("") {}
+  std::string_view kindName() const noexcept override { return kKindName; }
 };
 
 }  // namespace ostrevane::util
