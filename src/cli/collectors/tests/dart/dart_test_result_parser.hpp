@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cli/collectors/tests/test_result_parser.hpp"
+
+namespace ostrevane::cli::collectors::dart {
+
+// The parser of the Dart test runner's JSON reporter output (collector id "dart"): one
+// "test-case" result for each test that the report starts, in the order of the tests' first
+// "testStart" messages, with what the test printed and raised as its message and as a
+// "messages.txt" attachment.
+class DartTestResultParser final : public TestResultParser {
+ public:
+  // The one shared instance.
+  static const DartTestResultParser& instance();
+
+  // `anchorTimeMillis` must be the report file's last-modification time: the message with the
+  // greatest time is placed there, since the reporter's times have no stated origin and the
+  // file is last written when the run ends. Every line is decoded before anything is written;
+  // a report that cannot be read or decoded (a blank line, a "null" line, a byte-order mark)
+  // prints "Failure(reason=<kind>: <message>)" on the context's terminal, writes no attachment
+  // and gives no events. An attachment that cannot be written is thrown.
+  std::vector<data::DataEvent> parseTestResults(const ParseContext& context, ReportInput& input,
+                                                std::int64_t anchorTimeMillis) const override;
+
+ private:
+  DartTestResultParser();
+};
+
+}  // namespace ostrevane::cli::collectors::dart
