@@ -6,8 +6,8 @@
 #include <string>
 
 #include "adapter/temporary_path.hpp"
-#include "cli/util/file_discovery.hpp"
-#include "cli/util/glob_pattern.hpp"
+#include "cli/files/file_discovery.hpp"
+#include "cli/files/glob_pattern.hpp"
 
 namespace {
 
@@ -45,11 +45,11 @@ const fs::path& tree() {
 
 void BM_CollectFilesPruned(benchmark::State& state) {
   const auto& root = tree();
-  ostrevane::cli::WalkCounters counters;
+  ostrevane::cli::files::WalkCounters counters;
   for (auto _ : state) {
     counters = {};
-    auto files =
-        ostrevane::cli::collectFiles(root, {"**/TEST-*.xml"}, {"**/node_modules"}, &counters);
+    auto files = ostrevane::cli::files::collectFiles(root, {"**/TEST-*.xml"}, {"**/node_modules"},
+                                                     &counters);
     benchmark::DoNotOptimize(files);
   }
   state.counters["directories"] = static_cast<double>(counters.directoriesListed);
@@ -59,11 +59,11 @@ BENCHMARK(BM_CollectFilesPruned)->Unit(benchmark::kMillisecond);
 
 void BM_CollectFilesWholeTree(benchmark::State& state) {
   const auto& root = tree();
-  ostrevane::cli::WalkCounters counters;
+  ostrevane::cli::files::WalkCounters counters;
   std::size_t found = 0;
   for (auto _ : state) {
     counters = {};
-    auto files = ostrevane::cli::collectFiles(root, {"**/TEST-*.xml"}, {}, &counters);
+    auto files = ostrevane::cli::files::collectFiles(root, {"**/TEST-*.xml"}, {}, &counters);
     found = files.size();
     benchmark::DoNotOptimize(files);
   }
@@ -73,7 +73,7 @@ void BM_CollectFilesWholeTree(benchmark::State& state) {
 BENCHMARK(BM_CollectFilesWholeTree)->Unit(benchmark::kMillisecond);
 
 void BM_GlobMatch(benchmark::State& state) {
-  ostrevane::cli::GlobPattern pattern("**/TEST-*.xml");
+  ostrevane::cli::files::GlobPattern pattern("**/TEST-*.xml");
   const std::string path = "./module7/build/test-results/TEST-com.example.service.ServiceTest.xml";
   for (auto _ : state) {
     benchmark::DoNotOptimize(pattern.matches(path));
@@ -85,7 +85,7 @@ BENCHMARK(BM_GlobMatch);
 void BM_CollectFilesWithoutPatterns(benchmark::State& state) {
   const auto& root = tree();
   for (auto _ : state) {
-    auto files = ostrevane::cli::collectFiles(root, {}, {});
+    auto files = ostrevane::cli::files::collectFiles(root, {}, {});
     benchmark::DoNotOptimize(files);
   }
 }

@@ -12,10 +12,10 @@
 namespace ostrevane::cli {
 
 int OstrevaneCLI::main(int argc, char** argv, char** envp) {
-  Terminal terminal(std::cout, std::cerr);
+  io::Terminal terminal(std::cout, std::cerr);
   try {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    SystemClock clock;
+    io::SystemClock clock;
     adapter::HttpClient handler;
     adapter::ProductionRandoms randoms;
     auto root =

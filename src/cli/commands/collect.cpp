@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "cli/commands/print_info.hpp"
-#include "cli/util/collect_events.hpp"
-#include "cli/util/options.hpp"
+#include "cli/options/options.hpp"
+#include "cli/run/print_info.hpp"
+#include "cli/upload/upload_bundle.hpp"
 #include "core/build_descriptor.hpp"
 #include "data/attributes/data_event_attribute_keys.hpp"
 
@@ -38,7 +38,7 @@ const std::vector<Collector>& collectors() {
   return kCollectors;
 }
 
-std::vector<data::DataEvent> collectAllEvents(OstrevaneContext& context,
+std::vector<data::DataEvent> collectAllEvents(run::OstrevaneContext& context,
                                               const std::vector<env::CollectionType>& enabledKinds,
                                               const std::filesystem::path& root,
                                               const std::filesystem::path& attachmentsDir,
@@ -90,17 +90,17 @@ std::vector<data::DataEvent> relateToModuleAndJob(
 
 Collect::Collect()
     : OstrevaneCommand("collect"),
-      m_enabled(*this, util::Options::collectionTypes()),
-      m_org(*this, util::Options::organisation()),
-      m_project(*this, util::Options::project()),
-      m_module(*this, util::Options::module()),
-      m_build(*this, util::Options::build()),
-      m_sha(*this, util::Options::sha()),
-      m_ref(*this, util::Options::ref()) {}
+      m_enabled(*this, options::Options::collectionTypes()),
+      m_org(*this, options::Options::organisation()),
+      m_project(*this, options::Options::project()),
+      m_module(*this, options::Options::module()),
+      m_build(*this, options::Options::build()),
+      m_sha(*this, options::Options::sha()),
+      m_ref(*this, options::Options::ref()) {}
 
 void Collect::run() {
-  OstrevaneContext& context = ostrevaneContextOf(*this);
-  printInfo(context);
+  run::OstrevaneContext& context = ostrevaneContextOf(*this);
+  run::printInfo(context);
   // The working directory as "./": the collectors record what they find relative to it.
   const std::vector<data::DataEvent> collected =
       collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir());
@@ -109,14 +109,14 @@ void Collect::run() {
                            [&context] { return context.getEnvironmentContext().jobName(); });
   // Asked only now, after every collector has run.
   const port::Submitter submitter = context.getEnvironmentContext().submitter();
-  static_cast<void>(collectEvents(
+  static_cast<void>(upload::collectEvents(
       *this, context.uris(), context.env(), context.handler(), related,
       core::BuildDescriptor(m_org.value(), m_project.value(), m_module.value(), m_build.value()),
       m_sha.value(), m_ref.value(), submitter, false));
 }
 
-OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
-  auto context = command.callContext().objectAs<OstrevaneContext>();
+run::OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
+  auto context = command.callContext().objectAs<run::OstrevaneContext>();
   if (!context) {
     throw std::logic_error("command " + command.name() + " runs without the run context");
   }

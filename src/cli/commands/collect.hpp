@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "cli/commands/ostrevane_command.hpp"
-#include "cli/commands/ostrevane_context.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/collection_type.hpp"
 #include "cli/parser/option.hpp"
+#include "cli/run/ostrevane_context.hpp"
 #include "data/data_event.hpp"
 #include "port/build_id.hpp"
 #include "port/commit_ref.hpp"
@@ -30,7 +30,7 @@ bool enabled(const std::vector<env::CollectionType>& kinds, env::CollectionType 
 
 // What a file-driven collector runs with.
 struct CollectorInputs {
-  OstrevaneContext& context;
+  run::OstrevaneContext& context;
   const config::CollectorConfig& collect;  // the configuration's "collect" section
   const std::filesystem::path& root;
   const std::filesystem::path& attachmentsDir;
@@ -54,7 +54,7 @@ const std::vector<Collector>& collectors();
 // environment context's own events when --enabled admits their kind; all events in that order.
 // A collector's error propagates (the later ones do not run).
 std::vector<data::DataEvent> collectAllEvents(
-    OstrevaneContext& context, const std::vector<env::CollectionType>& enabledKinds,
+    run::OstrevaneContext& context, const std::vector<env::CollectionType>& enabledKinds,
     const std::filesystem::path& root, const std::filesystem::path& attachmentsDir,
     const std::vector<Collector>& collectorList = collectors());
 
@@ -88,6 +88,6 @@ class Collect final : public OstrevaneCommand {
 
 // The run context that the root command stored as the context object. Throws
 // std::logic_error when there is none.
-OstrevaneContext& ostrevaneContextOf(const parser::Command& command);
+run::OstrevaneContext& ostrevaneContextOf(const parser::Command& command);
 
 }  // namespace ostrevane::cli::commands

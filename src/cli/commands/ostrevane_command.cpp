@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "cli/commands/collection_context.hpp"
 #include "cli/commands/ostrevane_command_event.hpp"
 #include "cli/parser/help_renderer.hpp"
+#include "cli/run/collection_context.hpp"
 
 namespace ostrevane::cli::commands {
 
@@ -20,7 +20,7 @@ OstrevaneCommand& commandOf(const parser::Invocation& invocation) {
 
 }  // namespace
 
-Terminal& OstrevaneCommand::terminal() {
+io::Terminal& OstrevaneCommand::terminal() {
   throw std::logic_error("command " + name() + " has no terminal of its own");
 }
 
@@ -33,7 +33,7 @@ void OstrevaneCommand::parse(OstrevaneCommand& root, const std::vector<std::stri
     parser::finalise(invocation, call);
     OstrevaneCommand& command = commandOf(invocation);
     // Timed exactly when the context object is a collection context before the run.
-    if (auto collection = call.objectAs<CollectionContext>()) {
+    if (auto collection = call.objectAs<run::CollectionContext>()) {
       const std::int64_t start = collection->getClock().millis();
       command.run();
       const std::int64_t end = collection->getClock().millis();

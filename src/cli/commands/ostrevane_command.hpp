@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/io/terminal.hpp"
 #include "cli/parser/command.hpp"
 #include "cli/parser/parse.hpp"
-#include "cli/terminal.hpp"
 
 namespace ostrevane::cli::commands {
 
@@ -53,7 +53,7 @@ class OstrevaneCommand : public parser::Command {
 
   // The terminal and the argument-file reader of a call rooted at this command (the root's
   // parser-context set-up). Only the root's are used.
-  virtual Terminal& terminal();
+  virtual io::Terminal& terminal();
   virtual parser::ParseSettings parseSettings() const { return {}; }
 
   // The command runner. Parses `arguments` against the tree of `root`, then pass 1: help

@@ -2,12 +2,12 @@
 
 #include "adapter/temporary_path.hpp"
 #include "cli/commands/collect.hpp"
-#include "cli/commands/ostrevane_context.hpp"
 #include "cli/commands/trace.hpp"
 #include "cli/commands/version.hpp"
+#include "cli/files/text_file.hpp"
+#include "cli/options/options.hpp"
 #include "cli/parser/word_splitter.hpp"
-#include "cli/util/options.hpp"
-#include "cli/util/text_file.hpp"
+#include "cli/run/ostrevane_context.hpp"
 #include "core/api_uris.hpp"
 
 namespace ostrevane::cli::commands {
@@ -26,9 +26,9 @@ parser::OptionDefinition<port::Uri> baseUrlOption() {
 
 }  // namespace
 
-OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, Clock& clock,
+OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, io::Clock& clock,
                                            adapter::HttpClient& handler,
-                                           port::OstrevaneRandoms& randoms, Terminal& terminal)
+                                           port::OstrevaneRandoms& randoms, io::Terminal& terminal)
     : OstrevaneCommand("ostrevane"),
       m_env(std::move(env)),
       m_clock(&clock),
@@ -36,7 +36,7 @@ OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, Clock& clock,
       m_randoms(&randoms),
       m_terminal(&terminal),
       m_baseUrl(*this, baseUrlOption()),
-      m_config(*this, util::Options::config()),
+      m_config(*this, options::Options::config()),
       m_verbose(*this, parser::flag("--verbose", "Set verbose mode.")) {}
 
 std::string OstrevaneRootCommand::help() const {
@@ -52,7 +52,7 @@ parser::ParseSettings OstrevaneRootCommand::parseSettings() const {
 void OstrevaneRootCommand::run() {
   adapter::TemporaryPath attachments =
       adapter::TemporaryPath::createDirectory("ostrevane-attachments");
-  auto context = std::make_shared<OstrevaneContext>(
+  auto context = std::make_shared<run::OstrevaneContext>(
       core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),
       *m_terminal, attachments.path(), m_config.value());
   // From here the run owns the directory: runAfter deletes it, a failed run leaves it.
@@ -61,7 +61,7 @@ void OstrevaneRootCommand::run() {
 }
 
 void OstrevaneRootCommand::runAfter() {
-  if (auto infrastructure = callContext().objectAs<Infrastructure>()) {
+  if (auto infrastructure = callContext().objectAs<run::Infrastructure>()) {
     deleteTreeQuietly(infrastructure->getAttachmentsDir());
   }
 }
@@ -69,7 +69,7 @@ void OstrevaneRootCommand::runAfter() {
 std::vector<std::string> readArgumentFile(const std::string& name) {
   std::string text;
   try {
-    text = util::readTextFile(name);
+    text = files::readTextFile(name);
   } catch (const std::exception&) {
     throw parser::ArgumentFileError(name + " not found");
   }
@@ -97,10 +97,10 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
   std::filesystem::remove(directory, error);
 }
 
-std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock,
+std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock& clock,
                                                 adapter::HttpClient& handler,
                                                 port::OstrevaneRandoms& randoms,
-                                                Terminal& terminal) {
+                                                io::Terminal& terminal) {
   auto root =
       std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
   // The order of the help listing. Each command is added with one line here.

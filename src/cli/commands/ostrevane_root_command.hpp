@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "cli/clock.hpp"
 #include "cli/commands/ostrevane_command.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/environment.hpp"
+#include "cli/io/clock.hpp"
 #include "port/uri.hpp"
 
 namespace ostrevane::adapter {
@@ -27,24 +27,24 @@ inline constexpr const char* kDefaultBaseUrl = "https://api.ostrevane.com";
 // attachments directory. The collaborators and the terminal outlive the command.
 class OstrevaneRootCommand final : public OstrevaneCommand {
  public:
-  OstrevaneRootCommand(env::Environment env, Clock& clock, adapter::HttpClient& handler,
-                       port::OstrevaneRandoms& randoms, Terminal& terminal);
+  OstrevaneRootCommand(env::Environment env, io::Clock& clock, adapter::HttpClient& handler,
+                       port::OstrevaneRandoms& randoms, io::Terminal& terminal);
 
   std::string help() const override;
   void run() override;
   void runAfter() override;
 
-  Terminal& terminal() override { return *m_terminal; }
+  io::Terminal& terminal() override { return *m_terminal; }
   // Argument files: "@name" reads the file (relative to the working directory) as UTF-8,
   // splits it into words; a file that cannot be read is "<name> not found".
   parser::ParseSettings parseSettings() const override;
 
  private:
   env::Environment m_env;
-  Clock* m_clock;
+  io::Clock* m_clock;
   adapter::HttpClient* m_handler;
   port::OstrevaneRandoms* m_randoms;
-  Terminal* m_terminal;
+  io::Terminal* m_terminal;
 
   parser::Option<port::Uri> m_baseUrl;
   parser::Option<std::shared_ptr<const config::OstrevaneConfig>> m_config;
@@ -53,10 +53,10 @@ class OstrevaneRootCommand final : public OstrevaneCommand {
 
 // The root command with its subcommands registered in the order of the help listing:
 // collect, submit, trace, version.
-std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, Clock& clock,
+std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock& clock,
                                                 adapter::HttpClient& handler,
                                                 port::OstrevaneRandoms& randoms,
-                                                Terminal& terminal);
+                                                io::Terminal& terminal);
 
 // The words of the argument file `name`; throws parser::ArgumentFileError.
 std::vector<std::string> readArgumentFile(const std::string& name);

@@ -6,11 +6,11 @@
 #include "adapter/child_process.hpp"
 #include "adapter/http_client.hpp"
 #include "cli/commands/collect.hpp"
-#include "cli/commands/ostrevane_context.hpp"
 #include "cli/commands/ostrevane_root_command.hpp"
-#include "cli/commands/print_info.hpp"
-#include "cli/util/collect_events.hpp"
-#include "cli/util/options.hpp"
+#include "cli/options/options.hpp"
+#include "cli/run/ostrevane_context.hpp"
+#include "cli/run/print_info.hpp"
+#include "cli/upload/upload_bundle.hpp"
 #include "core/build_descriptor.hpp"
 #include "data/builders/build_stage.hpp"
 #include "port/ostrevane_randoms.hpp"
@@ -36,12 +36,12 @@ class AttachmentsRemoval {
 
 Trace::Trace()
     : OstrevaneCommand("trace"),
-      m_org(*this, util::Options::organisation()),
-      m_project(*this, util::Options::project()),
-      m_module(*this, util::Options::module()),
-      m_build(*this, util::Options::build()),
-      m_sha(*this, util::Options::sha()),
-      m_ref(*this, util::Options::ref()),
+      m_org(*this, options::Options::organisation()),
+      m_project(*this, options::Options::project()),
+      m_module(*this, options::Options::module()),
+      m_build(*this, options::Options::build()),
+      m_sha(*this, options::Options::sha()),
+      m_ref(*this, options::Options::ref()),
       m_name(*this, parser::textOption("--name").help("Name of the command").required()),
       // At least one word: without a program there is nothing to trace, and finding that out
       // only after the "running" stage was uploaded would leave that stage running for ever.
@@ -52,10 +52,10 @@ Trace::Trace()
           1) {}
 
 void Trace::run() {
-  OstrevaneContext& context = ostrevaneContextOf(*this);
-  printInfo(context);
+  run::OstrevaneContext& context = ostrevaneContextOf(*this);
+  run::printInfo(context);
   AttachmentsRemoval removal(context.getAttachmentsDir());
-  Clock& clock = context.getClock();
+  io::Clock& clock = context.getClock();
 
   const std::int64_t t1 = clock.millis();
   std::string parent = m_module.value().value();
@@ -64,13 +64,13 @@ void Trace::run() {
   }
 
   const auto upload = [&](const data::DataEvent& stage) {
-    const port::Submitter submitter = util::Options::submitter(context);
+    const port::Submitter submitter = options::Options::submitter(context);
     try {
-      static_cast<void>(collectEvents(*this, context.uris(), context.env(), context.handler(),
-                                      {stage},
-                                      core::BuildDescriptor(m_org.value(), m_project.value(),
-                                                            m_module.value(), m_build.value()),
-                                      m_sha.value(), m_ref.value(), submitter, true));
+      static_cast<void>(
+          upload::collectEvents(*this, context.uris(), context.env(), context.handler(), {stage},
+                                core::BuildDescriptor(m_org.value(), m_project.value(),
+                                                      m_module.value(), m_build.value()),
+                                m_sha.value(), m_ref.value(), submitter, true));
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& error) {

@@ -1,11 +1,7 @@
 #include "cli/commands/version.hpp"
 
-#include "core/manifest.hpp"
-
 namespace ostrevane::cli::commands {
 
-std::string versionText() { return core::Manifest::manifestAttribute("Version").value_or("null"); }
-
-void Version::run() { callContext().terminal().println(versionText()); }
+void Version::run() { callContext().terminal().println(run::versionText()); }
 
 }  // namespace ostrevane::cli::commands

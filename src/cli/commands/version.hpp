@@ -3,12 +3,9 @@
 #include <string>
 
 #include "cli/commands/ostrevane_command.hpp"
+#include "cli/run/print_info.hpp"
 
 namespace ostrevane::cli::commands {
-
-// The version text: the "Version" attribute of the built-in manifest, "null" when it
-// cannot be read.
-std::string versionText();
 
 // `version`: prints the version text.
 class Version final : public OstrevaneCommand {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/util/text_file.hpp"
+#include "cli/files/text_file.hpp"
 #include "text/whitespace.hpp"
 #include "util/json_codec.hpp"
 
@@ -20,11 +20,11 @@ OstrevaneConfig parse(const std::string& text) {
 OstrevaneConfig OstrevaneConfig::loadOstrevaneConfig(const std::optional<std::string>& path) {
   if (path && !text::isBlank(*path)) {
     // No existence test: a missing file fails the read, and the default file is not tried.
-    return parse(util::readTextFile(*path));
+    return parse(files::readTextFile(*path));
   }
   std::error_code ignored;
   if (std::filesystem::exists(kDefaultFile, ignored)) {
-    return parse(util::readTextFile(kDefaultFile));
+    return parse(files::readTextFile(kDefaultFile));
   }
   return OstrevaneConfig{};
 }

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "cli/clock.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/environment.hpp"
 #include "cli/env/environment_context.hpp"
+#include "cli/io/clock.hpp"
 
 namespace ostrevane::adapter {
 class HttpClient;
@@ -21,7 +21,7 @@ namespace ostrevane::cli::env {
 // What a candidate form is built from; the objects live for the whole call.
 struct EnvironmentContextInputs {
   const Environment& env;
-  Clock& clock;
+  io::Clock& clock;
   port::OstrevaneRandoms& randoms;
   adapter::HttpClient& handler;
   std::shared_ptr<const config::OstrevaneConfig> config;

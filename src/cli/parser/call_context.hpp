@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "cli/terminal.hpp"
+#include "cli/io/terminal.hpp"
 
 namespace ostrevane::cli::parser {
 
@@ -18,9 +18,9 @@ class ContextObject {
 // and the terminal of the call. One per call, created by the runner.
 class CallContext {
  public:
-  explicit CallContext(Terminal& terminal) : m_terminal(&terminal) {}
+  explicit CallContext(io::Terminal& terminal) : m_terminal(&terminal) {}
 
-  Terminal& terminal() const { return *m_terminal; }
+  io::Terminal& terminal() const { return *m_terminal; }
 
   // The context object; null until a command stores one.
   const std::shared_ptr<ContextObject>& object() const { return m_object; }
@@ -37,7 +37,7 @@ class CallContext {
   std::shared_ptr<const void>& kept(const void* key) { return m_kept[key]; }
 
  private:
-  Terminal* m_terminal;
+  io::Terminal* m_terminal;
   std::shared_ptr<ContextObject> m_object;
   std::map<const void*, std::shared_ptr<const void>> m_kept;
 };

@@ -197,7 +197,7 @@ std::string renderUsageError(const UsageError& error, int width) {
   return joinLines(lines);
 }
 
-void printParserError(const ParserError& error, Terminal& terminal) {
+void printParserError(const ParserError& error, io::Terminal& terminal) {
   if (const auto* usage = dynamic_cast<const UsageError*>(&error)) {
     terminal.printlnError(renderUsageError(*usage));
   } else if (dynamic_cast<const HelpRequest*>(&error) != nullptr) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/commands/collect.hpp"
-#include "cli/run_context_fixture.hpp"
 #include "data/builders/build_stage.hpp"
 #include "data/builders/note.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "support/run_context_builder.hpp"
 
 namespace ostrevane::cli::commands {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../run_context_fixture.hpp"
-#include "cli/commands/collection_context.hpp"
-#include "cli/util/options.hpp"
+#include "cli/options/options.hpp"
+#include "cli/run/collection_context.hpp"
+#include "support/run_context_builder.hpp"
 #include "util/double_text.hpp"
 
 namespace ostrevane::cli::commands {
@@ -45,17 +45,17 @@ struct Collecting final : OstrevaneCommand {
   bool allowMultipleSubcommands() const override { return true; }
   void run() override {
     m_tree->log.push_back("run submit " + stamp.value());
-    auto context = callContext().objectAs<OstrevaneContext>();
-    callContext().setObject(CollectionContext::from(*context));
+    auto context = callContext().objectAs<run::OstrevaneContext>();
+    callContext().setObject(run::CollectionContext::from(*context));
   }
   void runAfter() override {
     m_tree->log.push_back("after submit " + stamp.value());
-    m_collected = callContext().objectAs<CollectionContext>()->events();
+    m_collected = callContext().objectAs<run::CollectionContext>()->events();
   }
   // A default computed from the context object of the moment of settling.
   parser::Option<std::string> stamp{
       *this, parser::textOption("--stamp").requiredDefaultedBy([this](parser::CallContext& call) {
-        bool collecting = call.objectAs<CollectionContext>() != nullptr;
+        bool collecting = call.objectAs<run::CollectionContext>() != nullptr;
         return std::optional<std::string>((collecting ? "collection#" : "run#") +
                                           std::to_string(++m_tree->defaultsComputed));
       })};
@@ -73,7 +73,7 @@ struct Root final : OstrevaneCommand {
     callContext().setObject(m_tree->fixture.context);
   }
   void runAfter() override { m_tree->log.push_back("after root"); }
-  Terminal& terminal() override { return m_tree->fixture.terminal; }
+  io::Terminal& terminal() override { return m_tree->fixture.terminal; }
   Tree* m_tree;
   Collecting* collecting;
 };

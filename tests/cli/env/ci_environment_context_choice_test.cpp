@@ -11,7 +11,7 @@ namespace {
 
 std::string describeChoice(Environment::Entries variables) {
   Environment env(std::move(variables));
-  SystemClock clock;
+  io::SystemClock clock;
   adapter::ProductionRandoms randoms;
   adapter::HttpClient handler;
   EnvironmentContextInputs inputs{env, clock, randoms, handler,

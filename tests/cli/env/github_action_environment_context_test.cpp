@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "cli/env/environment_changes.hpp"
 #include "cli/env/environment_variable.hpp"
+#include "support/environment_changes.hpp"
 
 namespace ostrevane::cli::env::github {
 namespace {

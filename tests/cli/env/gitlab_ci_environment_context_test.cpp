@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "cli/env/environment_changes.hpp"
+#include "support/environment_changes.hpp"
 
 namespace ostrevane::cli::env::gitlab {
 namespace {

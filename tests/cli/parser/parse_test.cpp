@@ -122,7 +122,7 @@ class ParseTest : public ::testing::Test {
   Root root;
   ParseSettings settings;
   std::ostringstream out, err;
-  Terminal terminal{out, err};
+  io::Terminal terminal{out, err};
   CallContext call{terminal};
 };
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/clock.hpp"
-#include "cli/terminal.hpp"
+#include "cli/io/clock.hpp"
+#include "cli/io/terminal.hpp"
 #include "data/attributes/data_event_collector_id.hpp"
 #include "data/data_event.hpp"
 #include "data/data_event_attachment.hpp"
@@ -48,12 +48,12 @@ class MemoryReportInput final : public ReportInput {
 
 // What a parser needs of the run besides the report itself.
 struct ParseContext {
-  Clock& clock;
+  io::Clock& clock;
   port::OstrevaneRandoms& randoms;
   const std::filesystem::path& attachmentsDir;
   // Where a parser prints the one line that reports an unreadable report (standard
   // output or error, as the parser's kind says).
-  Terminal* terminal = nullptr;
+  io::Terminal* terminal = nullptr;
 };
 
 // Base of the test-report parsers. Each concrete parser exists once, with its fixed id.

@@ -1,0 +1,16 @@
+#include "cli/run/ostrevane_context.hpp"
+
+#include "cli/env/environment_context_for.hpp"
+
+namespace ostrevane::cli::run {
+
+OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& env,
+                                   adapter::HttpClient& handler, io::Clock& clock,
+                                   port::OstrevaneRandoms& randoms, bool verbose,
+                                   io::Terminal& terminal, std::filesystem::path attachmentsDir,
+                                   std::shared_ptr<const config::OstrevaneConfig> config)
+    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
+                 std::move(attachmentsDir),
+                 env::environmentContextFor({env, clock, randoms, handler, config}), config) {}
+
+}  // namespace ostrevane::cli::run

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "cli/run/run_context.hpp"
+
+namespace ostrevane::cli::run {
+
+// The run context that the root command builds. Building it chooses the run's environment
+// context once (environmentContextFor).
+class OstrevaneContext final : public RunContext {
+ public:
+  OstrevaneContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
+                   io::Clock& clock, port::OstrevaneRandoms& randoms, bool verbose,
+                   io::Terminal& terminal, std::filesystem::path attachmentsDir,
+                   std::shared_ptr<const config::OstrevaneConfig> config);
+
+  // Over the nine constructor fields (the collaborators by identity, the rest by value).
+  friend bool operator==(const OstrevaneContext& a, const OstrevaneContext& b) {
+    return a.sameFields(b);
+  }
+};
+
+}  // namespace ostrevane::cli::run

@@ -1,0 +1,82 @@
+#include "cli/templates/eval.hpp"
+
+#include <charconv>
+#include <memory>
+#include <stdexcept>
+
+#include "port/ostrevane_randoms.hpp"
+#include "text/error_kinds.hpp"
+#include "text/whitespace.hpp"
+
+namespace ostrevane::cli::templates {
+
+namespace {
+
+// An optional sign and ASCII digits within the signed 32-bit range.
+std::optional<int> parseInt32(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+      return std::nullopt;
+    }
+  }
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+TemplateValue RandomString::apply(const HelperCall& call) {
+  int length = 10;
+  if (!call.context.isNull()) {
+    length = parseInt32(call.context.toText()).value_or(10);
+  }
+  if (length > kMaxRandomLength) {
+    throw InvalidArgument("random: a length of " + std::to_string(length) +
+                          " is above the limit of " + std::to_string(kMaxRandomLength));
+  }
+  return TemplateValue(m_infrastructure->getRandoms().nextString(length, kAlphabet));
+}
+
+TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& infrastructure) {
+  std::vector<std::shared_ptr<Fn>> helpers = {std::make_shared<RandomString>(infrastructure)};
+  for (auto& helper : helpers) {
+    engine.registerHelper(helper->name(),
+                          [helper](const HelperCall& call) { return helper->apply(call); });
+  }
+  engine.registerHelper("helperMissing", [](const HelperCall& call) -> TemplateValue {
+    throw InvalidArgument("Missing key " + std::string(call.block) + ".");
+  });
+  return engine;
+}
+
+std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
+                 const TemplateValue::Object& variables) {
+  try {
+    TemplateValue::Object model;
+    for (const auto& entry : variables) {
+      if (entry.first != "env") {
+        model.push_back(entry);
+      }
+    }
+    // The process variables of this moment: the run's snapshot, as nothing changes them.
+    TemplateValue::Object environment;
+    for (const auto& [name, value] : infrastructure.getEnvironment().entries()) {
+      environment.emplace_back(name, TemplateValue(value));
+    }
+    model.emplace_back("env", TemplateValue(std::move(environment)));
+
+    TemplateEngine engine;
+    registerHelpersFor(engine, infrastructure);
+    std::string result = engine.compileInline(templateText).apply(TemplateValue(std::move(model)));
+    return std::string(text::trim(result));
+  } catch (const std::exception& error) {
+    throw TemplateEvaluationError(error.what());
+  }
+}
+
+}  // namespace ostrevane::cli::templates

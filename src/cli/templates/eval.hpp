@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli/run/infrastructure.hpp"
+#include "cli/templates/template_engine.hpp"
+
+namespace ostrevane::cli::templates {
+
+// The failure of eval: the template did not compile or could not be applied.
+class TemplateEvaluationError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A template helper that knows the name it is registered under.
+class Fn {
+ public:
+  explicit Fn(std::string name) : m_name(std::move(name)) {}
+  virtual ~Fn() = default;
+  const std::string& name() const { return m_name; }
+  virtual TemplateValue apply(const HelperCall& call) = 0;
+
+ private:
+  std::string m_name;
+};
+
+// "random": letters and digits from the run's random source, 10 of them unless the call's
+// context (its first parameter) reads as a decimal integer: then that many; none for 0 or
+// less. A length above kMaxRandomLength fails.
+class RandomString final : public Fn {
+ public:
+  static constexpr int kMaxRandomLength = 4096;
+  // a-z, A-Z, 0-9.
+  static constexpr std::u32string_view kAlphabet =
+      U"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+  explicit RandomString(run::Infrastructure& infrastructure)
+      : Fn("random"), m_infrastructure(&infrastructure) {}
+  TemplateValue apply(const HelperCall& call) override;
+
+ private:
+  run::Infrastructure* m_infrastructure;
+};
+
+// Registers every helper (RandomString as "random") and the missing-value handler as
+// "helperMissing", which fails with "Missing key <tag>.". Returns `engine`.
+TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& infrastructure);
+
+// Evaluates an option-value template over the model {"env": the process variables, names
+// exactly as written} plus `variables` (already plain values; "env" wins a shared name),
+// with a new engine each time, and trims the result. Throws TemplateEvaluationError with
+// the underlying failure's message.
+std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
+                 const TemplateValue::Object& variables = {});
+
+}  // namespace ostrevane::cli::templates

@@ -1,0 +1,315 @@
+#include "cli/templates/template_engine.hpp"
+
+#include <deque>
+#include <optional>
+
+#include "cli/templates/handlebars_ast.hpp"
+
+namespace ostrevane::cli::templates {
+
+namespace {
+
+using handlebars::Call;
+using handlebars::Expression;
+using handlebars::Node;
+using handlebars::Program;
+using Helpers = std::map<std::string, TemplateHelper, std::less<>>;
+
+constexpr std::string_view kHelperMissing = "helperMissing";
+
+// The data variables (@index, @key, @first, @last) of the innermost #each.
+struct Data {
+  std::optional<TemplateValue> index;
+  std::optional<TemplateValue> key;
+  std::optional<TemplateValue> first;
+  std::optional<TemplateValue> last;
+};
+
+class Renderer {
+ public:
+  Renderer(const Helpers& helpers, const TemplateValue& root) : m_helpers(helpers), m_root(root) {}
+
+  std::string render(const Program& program) {
+    m_depths.push_back(&m_root);
+    renderProgram(program, m_root, Data{});
+    return std::move(m_out);
+  }
+
+ private:
+  [[noreturn]] static void failAt(const Node& node, const std::string& message) {
+    throw TemplateError("inline:" + std::to_string(node.line) + ":" + std::to_string(node.column) +
+                        ": " + message);
+  }
+
+  // Keeps a value made during rendering alive until the end (pointers into a deque stay valid).
+  const TemplateValue* keep(TemplateValue value) {
+    m_made.push_back(std::move(value));
+    return &m_made.back();
+  }
+
+  void renderProgram(const Program& program, const TemplateValue& context, const Data& data) {
+    // A new depth (for "../") only where the context changes, as the reference engine does.
+    bool pushed = &context != m_depths.back();
+    if (pushed) {
+      m_depths.push_back(&context);
+    }
+    const Data* saved = m_data;
+    m_data = &data;
+    for (const Node& node : program.body) {
+      switch (node.kind) {
+        case Node::Kind::Content:
+          m_out += node.value;
+          break;
+        case Node::Kind::Comment:
+          break;
+        case Node::Kind::Mustache:
+          mustache(node);
+          break;
+        case Node::Kind::Block:
+          block(node);
+          break;
+      }
+    }
+    m_data = saved;
+    if (pushed) {
+      m_depths.pop_back();
+    }
+  }
+
+  // The value an expression stands for; null when a path finds nothing.
+  const TemplateValue* evaluate(const Expression& expression) {
+    switch (expression.kind) {
+      case Expression::Kind::String:
+        return keep(TemplateValue(expression.literal));
+      case Expression::Kind::Number:
+        return keep(TemplateValue(TemplateValue::Number{expression.literal}));
+      case Expression::Kind::Boolean:
+        return keep(TemplateValue(expression.literal == "true"));
+      case Expression::Kind::Null:
+      case Expression::Kind::Undefined:
+        return nullptr;
+      case Expression::Kind::Path:
+        return lookup(expression);
+    }
+    return nullptr;
+  }
+
+  const TemplateValue* lookup(const Expression& path) {
+    const TemplateValue* value = nullptr;
+    std::size_t first = 0;
+    if (path.data) {
+      const std::string& name = path.parts.empty() ? std::string() : path.parts[0];
+      first = 1;
+      const std::optional<TemplateValue>* variable = nullptr;
+      if (name == "root") {
+        value = &m_root;
+      } else if (name == "index") {
+        variable = &m_data->index;
+      } else if (name == "key") {
+        variable = &m_data->key;
+      } else if (name == "first") {
+        variable = &m_data->first;
+      } else if (name == "last") {
+        variable = &m_data->last;
+      }
+      if (variable != nullptr && variable->has_value()) {
+        value = &**variable;
+      }
+    } else {
+      if (path.parents >= m_depths.size()) {
+        return nullptr;
+      }
+      value = m_depths[m_depths.size() - 1 - path.parents];
+    }
+    for (std::size_t i = first; i < path.parts.size() && value != nullptr; ++i) {
+      value = member(*value, path.parts[i]);
+    }
+    return value;
+  }
+
+  static const TemplateValue* member(const TemplateValue& value, const std::string& name) {
+    if (const TemplateValue::List* list = value.asList()) {
+      if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+          name.size() > 9) {
+        return nullptr;
+      }
+      std::size_t index = std::stoul(name);
+      return index < list->size() ? &(*list)[index] : nullptr;
+    }
+    return value.member(name);
+  }
+
+  const TemplateHelper* helper(std::string_view name) const {
+    auto found = m_helpers.find(name);
+    return found == m_helpers.end() ? nullptr : &found->second;
+  }
+
+  TemplateValue callHelper(const Node& node, std::string_view name, const TemplateHelper& body) {
+    std::vector<TemplateValue> params;
+    for (const Expression& param : node.call.params) {
+      const TemplateValue* value = evaluate(param);
+      params.push_back(value != nullptr ? *value : TemplateValue());
+    }
+    const TemplateValue& context = params.empty() ? *m_depths.back() : params.front();
+    try {
+      return body(HelperCall{name, context, params, node.source});
+    } catch (const TemplateError&) {
+      throw;
+    } catch (const std::exception& error) {
+      failAt(node, error.what());
+    }
+  }
+
+  void mustache(const Node& node) {
+    const Call& call = node.call;
+    std::string text;
+    const TemplateHelper* named = call.head.isHelperName() ? helper(call.head.parts[0]) : nullptr;
+    const TemplateHelper* missing = helper(kHelperMissing);
+    if (named != nullptr) {
+      text = callHelper(node, call.head.parts[0], *named).toText();
+    } else if (!call.params.empty()) {
+      std::string name = call.head.parts.empty() ? std::string() : call.head.parts.back();
+      if (missing == nullptr) {
+        failAt(node, "Missing helper: \"" + name + "\"");
+      }
+      text = callHelper(node, name, *missing).toText();
+    } else {
+      const TemplateValue* value = evaluate(call.head);
+      if (value == nullptr || value->isNull()) {
+        if (missing != nullptr) {
+          text = callHelper(node, call.head.parts.empty() ? "" : call.head.parts.back(), *missing)
+                     .toText();
+        }
+      } else {
+        text = value->toText();
+      }
+    }
+    m_out += node.escaped ? escapeHtml(text) : text;
+  }
+
+  void block(const Node& node) {
+    const std::string& name = node.call.head.parts[0];
+    const TemplateValue* value = evaluate(node.call.params.front());
+    const TemplateValue& context = *m_depths.back();
+    const Data& data = *m_data;
+    auto otherwise = [&] {
+      if (node.inverse) {
+        renderProgram(*node.inverse, context, data);
+      }
+    };
+    bool truthy = value != nullptr && value->truthy();
+    if (name == "if" || name == "unless") {
+      if (truthy == (name == "if")) {
+        renderProgram(*node.program, context, data);
+      } else {
+        otherwise();
+      }
+    } else if (name == "with") {
+      // #with renders with a zero too; only "empty" values take the else branch.
+      bool empty = !truthy && !(value != nullptr && value->asNumber() != nullptr);
+      if (empty) {
+        otherwise();
+      } else {
+        renderProgram(*node.program, *value, data);
+      }
+    } else {
+      each(node, value, data, otherwise);
+    }
+  }
+
+  template <class Otherwise>
+  void each(const Node& node, const TemplateValue* value, const Data& outer, Otherwise otherwise) {
+    std::size_t count = 0;
+    auto item = [&](const TemplateValue& element, TemplateValue key, std::size_t index,
+                    std::size_t size) {
+      Data data = outer;
+      data.index = TemplateValue(TemplateValue::Number{std::to_string(index)});
+      data.key = std::move(key);
+      data.first = TemplateValue(index == 0);
+      data.last = TemplateValue(index + 1 == size);
+      renderProgram(*node.program, element, data);
+      ++count;
+    };
+    if (value != nullptr) {
+      if (const TemplateValue::List* list = value->asList()) {
+        for (std::size_t i = 0; i < list->size(); ++i) {
+          item((*list)[i], TemplateValue(TemplateValue::Number{std::to_string(i)}), i,
+               list->size());
+        }
+      } else if (const TemplateValue::Object* object = value->asObject()) {
+        for (std::size_t i = 0; i < object->size(); ++i) {
+          item((*object)[i].second, TemplateValue((*object)[i].first), i, object->size());
+        }
+      }
+    }
+    if (count == 0) {
+      otherwise();
+    }
+  }
+
+  const Helpers& m_helpers;
+  const TemplateValue& m_root;
+  std::vector<const TemplateValue*> m_depths;
+  const Data* m_data = nullptr;
+  std::deque<TemplateValue> m_made;
+  std::string m_out;
+};
+
+}  // namespace
+
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#x27;";
+        break;
+      case '`':
+        out += "&#x60;";
+        break;
+      case '=':
+        out += "&#x3D;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+CompiledTemplate::CompiledTemplate(
+    std::shared_ptr<const handlebars::Program> program,
+    std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers)
+    : m_program(std::move(program)), m_helpers(std::move(helpers)) {}
+
+std::string CompiledTemplate::apply(const TemplateValue& model) const {
+  return Renderer(*m_helpers, model).render(*m_program);
+}
+
+TemplateEngine::TemplateEngine() : m_helpers(std::make_shared<Helpers>()) {}
+
+TemplateEngine& TemplateEngine::registerHelper(std::string name, TemplateHelper helper) {
+  (*m_helpers)[std::move(name)] = std::move(helper);
+  return *this;
+}
+
+CompiledTemplate TemplateEngine::compileInline(std::string_view text) const {
+  std::shared_ptr<const Program> program = handlebars::parseTemplate(text);
+  // The template keeps the helpers registered so far, whatever is registered later.
+  return CompiledTemplate(std::move(program), std::make_shared<const Helpers>(*m_helpers));
+}
+
+}  // namespace ostrevane::cli::templates

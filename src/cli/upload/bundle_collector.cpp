@@ -1,0 +1,226 @@
+#include "cli/upload/bundle_collector.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "adapter/file_copy.hpp"
+#include "adapter/temporary_path.hpp"
+#include "cli/files/file_discovery.hpp"
+#include "cli/run/print_info.hpp"
+#include "data/attributes/data_event_attribute_keys.hpp"
+#include "data/builders/file.hpp"
+#include "data/bundle/bundle_location.hpp"
+#include "data/bundle/zip_bundle.hpp"
+#include "data/validators/composite_data_event_validator.hpp"
+#include "port/ostrevane_randoms.hpp"
+#include "util/json_codec.hpp"
+
+namespace ostrevane::cli::upload {
+namespace {
+
+using data::BundleFile;
+using data::BundleLocation;
+using data::DataEvent;
+using data::DataEventId;
+using Keys = data::attributes::DataEventAttributeKeys;
+
+constexpr std::string_view kStagingPrefix = "ostrevane-collection";
+constexpr std::string_view kAttachmentsPathPrefix = "attachments/";
+
+// Copies `source` into the staging directory as `target`, never replacing anything there. A
+// directory gives an empty directory and copies nothing (the bundle writer then skips it).
+void stageFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code error;
+  if (std::filesystem::is_directory(source, error)) {
+    if (!std::filesystem::create_directory(target, error)) {
+      throw std::system_error(error ? error : std::make_error_code(std::errc::file_exists),
+                              "cannot stage " + source.string() + " as " + target.string());
+    }
+    return;
+  }
+  if (!adapter::copyFileExclusively(source, target)) {
+    throw std::system_error(std::make_error_code(std::errc::file_exists),
+                            "cannot stage " + source.string() + " as " + target.string());
+  }
+}
+
+// "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
+// made within one millisecond must not make the second upload fail, nor replace the first.
+std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
+                                    const std::filesystem::path& workingDirectory,
+                                    std::int64_t millis) {
+  const std::filesystem::path folder = workingDirectory / "build";
+  std::filesystem::create_directories(folder);
+  const std::string stem = "bb" + std::to_string(millis);
+  for (unsigned clash = 0;; ++clash) {
+    std::string name = stem;
+    if (clash > 0) {
+      name += '-';
+      name += std::to_string(clash);
+    }
+    name += ".zip";
+    std::filesystem::path copy = folder / name;
+    if (adapter::copyFileExclusively(archive, copy)) {
+      return copy;
+    }
+  }
+}
+
+void writeEventsMember(const std::filesystem::path& member, const std::vector<DataEvent>& events,
+                       run::Infrastructure& infra) {
+  std::ofstream out(member, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    throw std::system_error(errno, std::generic_category(), "cannot create " + member.string());
+  }
+  const bool verbose = infra.getVerbose();
+  for (const DataEvent& event : events) {
+    if (verbose) {
+      run::logVerbose(infra, "Collected event " + event.id().toString() + " of type " +
+                                 event.type().toString());
+    }
+    std::string line =
+        util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(event));
+    // The bundle format ends every line with CR LF, whatever the platform's line end.
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (!out) {
+      throw std::system_error(errno, std::generic_category(), "cannot write " + member.string());
+    }
+  }
+  out.close();
+  if (!out) {
+    throw std::system_error(errno, std::generic_category(), "cannot write " + member.string());
+  }
+}
+
+}  // namespace
+
+BundleCollector::BundleCollector(run::Infrastructure& infra, UploadDirectories directories)
+    : m_infra(&infra), m_directories(std::move(directories)) {}
+
+core::OstrevaneResult<void> BundleCollector::collectBundle(
+    const std::filesystem::path& zipFile, const std::vector<DataEvent>& dataEvents) {
+  run::Infrastructure& infra = *m_infra;
+  const bool verbose = infra.getVerbose();
+  const auto log = [&](const std::string& message) { run::logVerbose(infra, message); };
+  const std::filesystem::path& workingDirectory = m_directories.workingDirectory;
+  port::OstrevaneRandoms& randoms = infra.getRandoms();
+
+  adapter::TemporaryPath staging =
+      adapter::TemporaryPath::createDirectory(kStagingPrefix, m_directories.temporaryDirectory);
+  const std::filesystem::path& stagingDir = staging.path();
+
+  const BundleLocation eventsLocation = BundleLocation::random(randoms);
+  std::vector<DataEvent> events = dataEvents;
+  std::vector<BundleFile> files;
+
+  const std::vector<DataEvent> fileEvents =
+      data::filterEvents(dataEvents, data::DataEventType::file());
+  if (verbose) {
+    log("Collecting " + std::to_string(fileEvents.size()) + " files into bundle");
+  }
+  for (const DataEvent& event : fileEvents) {
+    BundleLocation location = BundleLocation::random(randoms);
+    std::string path = data::attribute(event, Keys::FILE_PATH);
+    std::string name = data::attribute(event, Keys::FILE_NAME);
+    std::string contentType = data::attribute(event, Keys::FILE_CONTENT_TYPE);
+    stageFile(workingDirectory / path, stagingDir / location.toString());
+    if (verbose) {
+      log("File event " + event.id().toString() + " added as bundle location " +
+          location.toString() + ": " + name + " as " + contentType + " from " + path);
+    }
+    files.push_back(BundleFile{event.id(), std::move(location), std::move(name), std::move(path),
+                               std::move(contentType)});
+  }
+
+  const std::string attachmentsPrefix =
+      files::normalisedAbsolutePathText(infra.getAttachmentsDir(), workingDirectory) + "/";
+  for (const DataEvent& event : dataEvents) {
+    if (!event.attachments() || event.attachments()->empty()) {
+      continue;
+    }
+    if (verbose) {
+      log("Collecting attachments for event " + event.id().toString() +
+          " into bundle: " + std::to_string(event.attachments()->size()));
+    }
+    for (const data::DataEventAttachment& attachment : *event.attachments()) {
+      const std::string absolute =
+          files::normalisedAbsolutePathText(attachment.path, workingDirectory);
+      std::error_code ignored;
+      if (!std::filesystem::exists(absolute, ignored)) {
+        if (verbose) {
+          log("Ignoring attachment file " + absolute + " as doesn't exist");
+        }
+        continue;
+      }
+      // A prefix test on the text with the separator after the directory's name, so that a
+      // sibling directory whose name merely begins with the same letters is outside.
+      if (absolute.compare(0, attachmentsPrefix.size(), attachmentsPrefix) != 0) {
+        if (verbose) {
+          log("Ignoring attachment file " + absolute + " as not in attachments directory");
+        }
+        continue;
+      }
+      BundleLocation location = BundleLocation::random(randoms);
+      DataEventId id = port::random(DataEventId::factory(), randoms);
+      std::string bundlePath = std::string(kAttachmentsPathPrefix) + attachment.name;
+      events.push_back(data::builders::File(
+          id, infra.getClock().millis(), attachment.name, bundlePath, attachment.contentType,
+          data::attributes::FileCategory::attachment, event.id().toString()));
+      files.push_back(
+          BundleFile{id, location, attachment.name, bundlePath, attachment.contentType});
+      // Copy the file that passed the test: through a symbolic link, the unresolved path with
+      // ".." could name a file outside the attachments directory.
+      stageFile(absolute, stagingDir / location.toString());
+      if (verbose) {
+        log("Attachment added for event " + id.toString() + " related to " + event.id().toString() +
+            " as bundle location " + location.toString() + ": " + attachment.name + " as " +
+            attachment.contentType + " with path " + bundlePath);
+      }
+    }
+  }
+
+  const data::AttributeMap defaults = infra.getEnvironmentContext().attributes();
+  if (verbose) {
+    log("Including default attributes for all events (additional " +
+        std::to_string(defaults.size()) + ")");
+    for (const auto& entry : defaults) {
+      log("Attribute " + entry.key + " = " + entry.value);
+    }
+  }
+
+  const auto& validator = data::validators::CompositeDataEventValidator::instance();
+  std::vector<DataEvent> validated;
+  validated.reserve(events.size());
+  for (const DataEvent& event : events) {
+    core::OstrevaneResult<DataEvent> result = validator.validate(data::with(event, defaults));
+    if (result.isFailure()) {
+      return core::OstrevaneResult<void>::failure(result.failure());
+    }
+    validated.push_back(result.value());
+  }
+  if (verbose) {
+    log("Collecting " + std::to_string(validated.size()) + " events into bundle (additional " +
+        std::to_string(validated.size() - dataEvents.size()) + ") ");
+  }
+
+  writeEventsMember(stagingDir / eventsLocation.toString(), validated, infra);
+
+  log("Creating bundle archive");
+  data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile);
+
+  keepBuildCopy(zipFile, workingDirectory, infra.getClock().millis());
+
+  if (verbose) {
+    log("Created bundle archive (" + std::to_string(std::filesystem::file_size(zipFile)) +
+        " bytes)");
+  }
+
+  staging.remove();
+  return core::OstrevaneResult<void>::success();
+}
+
+}  // namespace ostrevane::cli::upload

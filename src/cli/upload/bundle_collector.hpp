@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "cli/run/infrastructure.hpp"
+#include "cli/upload/upload_directories.hpp"
+#include "core/ostrevane_result.hpp"
+#include "data/data_event.hpp"
+
+namespace ostrevane::cli::upload {
+
+// Turns the events of one upload into the bundle archive: stages a copy of every file event's
+// file and of every attachment inside the run's attachments directory (each under a fresh
+// bundle location), adds a file event per accepted attachment, adds the environment
+// context's attributes to every event and validates it, writes the events member as JSON
+// Lines (CR LF after every line), zips the staging directory with ".meta", and keeps a copy of
+// the archive as "build/bb<millis>.zip" under the working directory.
+class BundleCollector {
+ public:
+  explicit BundleCollector(run::Infrastructure& infra,
+                           UploadDirectories directories = UploadDirectories::ofProcess());
+
+  // Writes the archive into `zipFile` (replacing it). Returns success, or the failure of the
+  // first event in list order that fails validation; then nothing is zipped or copied. Raises
+  // every other problem: a file event without a readable "file.path", "file.name" or
+  // "file.contentType" (AttributeReadFailure), a file that cannot be copied, an I/O error of
+  // the events member or the archive, a "build" copy that cannot be made. The staging
+  // directory ("ostrevane-collection…" in the temporary directory) is removed on every way out.
+  core::OstrevaneResult<void> collectBundle(const std::filesystem::path& zipFile,
+                                            const std::vector<data::DataEvent>& dataEvents);
+
+ private:
+  run::Infrastructure* m_infra;
+  UploadDirectories m_directories;
+};
+
+}  // namespace ostrevane::cli::upload

@@ -1,0 +1,297 @@
+#include "cli/upload/bundle_collector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "data/attributes/attribute_read_failure.hpp"
+#include "data/builders/file.hpp"
+#include "data/builders/note.hpp"
+#include "data/validators/composite_data_event_validator.hpp"
+#include "support/cli_upload.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ostrevane::cli::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using data::AttributeMap;
+using data::BundleFile;
+using data::DataEvent;
+using data::DataEventId;
+using data::attributes::FileCategory;
+using ostrevane::testing::readFile;
+using ostrevane::testing::TempDir;
+using testing::entriesOf;
+using testing::linesOf;
+using testing::readBundle;
+using testing::TestInfrastructure;
+
+constexpr std::int64_t kMillis = 1'700'000'000'123;  // the fixed clock's time
+
+class BundleCollectorTest : public ::testing::Test {
+ protected:
+  void makeRun(AttributeMap attributes, bool verbose = false) {
+    infra = std::make_unique<TestInfrastructure>(attachments, std::move(attributes), verbose);
+  }
+
+  core::OstrevaneResult<void> collect(const std::vector<DataEvent>& events) {
+    if (!infra) {
+      makeRun({{"source.type", "CLI"}});
+    }
+    return BundleCollector(*infra, UploadDirectories{work.path(), tmp.path()})
+        .collectBundle(zip, events);
+  }
+
+  DataEventId newId() { return port::random(DataEventId::factory(), infra->getRandoms()); }
+
+  // Staging leaves nothing behind in the temporary directory, whatever the way out.
+  void TearDown() override { EXPECT_EQ(entriesOf(tmp.path()), std::vector<std::string>{}); }
+
+  TempDir work;  // the working directory
+  TempDir tmp;   // the system's temporary directory
+  TempDir out;
+  TempDir attachmentsRoot;
+  const fs::path attachments = attachmentsRoot.path() / "ostrevane-attachmentsQ1w2E3";
+  const fs::path zip = out.path() / "ostrevane-bundle123.zip";
+  const fs::path buildCopy = work.path() / "build" / ("bb" + std::to_string(kMillis) + ".zip");
+  std::unique_ptr<TestInfrastructure> infra;
+};
+
+TEST_F(BundleCollectorTest, AnUploadWithoutEventsHasMetaAndAnEmptyEventsMember) {
+  ASSERT_TRUE(collect({}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  EXPECT_EQ(ostrevane::testing::entryNames(bundle.entries),
+            (std::vector<std::string>{".meta", bundle.metadata->events.toString()}));
+  EXPECT_TRUE(bundle.metadata->files.empty());
+  EXPECT_EQ(bundle.eventsText, "");
+
+  // The "build" folder is created; the copy holds the archive's bytes.
+  EXPECT_EQ(entriesOf(work.path() / "build"),
+            std::vector<std::string>{buildCopy.filename().string()});
+  EXPECT_EQ(readFile(buildCopy), readFile(zip));
+}
+
+TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachmentsDirectory) {
+  makeRun({{"source.type", "CLI"}}, /*verbose=*/true);
+  const std::string sibling = attachments.filename().string() + "-other";
+  work.write("reports/a.txt", "alpha");
+  attachmentsRoot.write(attachments.filename() / "one.log", "one");
+  attachmentsRoot.write(attachments.filename() / "sub" / "two.png", "two");
+  attachmentsRoot.write(fs::path(sibling) / "x.txt", "sibling");
+  attachmentsRoot.write("outside.txt", "outside");
+
+  const DataEvent file =
+      data::builders::File(newId(), 5, "a.txt", "reports/a.txt", "text/plain", FileCategory::event);
+  const std::vector<data::DataEventAttachment> attached = {
+      {"one.log", (attachments / "." / "one.log").string(), "text/plain"},
+      {"missing.txt", (attachments / "missing.txt").string(), "text/plain"},
+      {"x.txt", (attachmentsRoot.path() / sibling / "x.txt").string(), "text/plain"},
+      {"outside.txt", (attachments / ".." / "outside.txt").string(), "text/plain"},
+      {"two.png", (attachments / "sub" / ".." / "sub" / "two.png").string(), "image/png"},
+  };
+  const DataEvent note =
+      data::builders::Note(newId(), 6, "title", "content").copy({.attachments = attached});
+
+  ASSERT_TRUE(collect({file, note}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.events.size(), 4u);
+  ASSERT_EQ(bundle.metadata->files.size(), 3u);
+  const DataEvent& one = bundle.events[2];
+  const DataEvent& two = bundle.events[3];
+
+  // The input events first, unchanged apart from the context's attributes ("attachments"
+  // keeps the attachments' own paths), then one file event per accepted attachment.
+  const AttributeMap cli{{"source.type", "CLI"}};
+  EXPECT_EQ(bundle.events[0], data::with(file, cli));
+  EXPECT_EQ(bundle.events[1], data::with(note, cli));
+  EXPECT_EQ(one, data::with(data::builders::File(one.id(), kMillis, "one.log",
+                                                 "attachments/one.log", "text/plain",
+                                                 FileCategory::attachment, note.id().toString()),
+                            cli));
+  EXPECT_EQ(two, data::with(data::builders::File(two.id(), kMillis, "two.png",
+                                                 "attachments/two.png", "image/png",
+                                                 FileCategory::attachment, note.id().toString()),
+                            cli));
+
+  const auto& files = bundle.metadata->files;
+  EXPECT_EQ(files[0],
+            (BundleFile{file.id(), files[0].location, "a.txt", "reports/a.txt", "text/plain"}));
+  EXPECT_EQ(files[1], (BundleFile{one.id(), files[1].location, "one.log", "attachments/one.log",
+                                  "text/plain"}));
+  EXPECT_EQ(files[2], (BundleFile{two.id(), files[2].location, "two.png", "attachments/two.png",
+                                  "image/png"}));
+  ASSERT_NE(bundle.member(files[0].location), nullptr);
+  ASSERT_NE(bundle.member(files[1].location), nullptr);
+  ASSERT_NE(bundle.member(files[2].location), nullptr);
+  EXPECT_EQ(*bundle.member(files[0].location), "alpha");
+  EXPECT_EQ(*bundle.member(files[1].location), "one");
+  EXPECT_EQ(*bundle.member(files[2].location), "two");
+  EXPECT_EQ(bundle.entries.size(), 5u);
+
+  const std::string at = io::formatUtcMicros(infra->clock.nowMicros()) + ":  ";
+  const auto location = [&](std::size_t i) { return files[i].location.toString(); };
+  const std::vector<std::string> expected = {
+      at + "Collecting 1 files into bundle",
+      at + "File event " + file.id().toString() + " added as bundle location " + location(0) +
+          ": a.txt as text/plain from reports/a.txt",
+      at + "Collecting attachments for event " + note.id().toString() + " into bundle: 5",
+      at + "Attachment added for event " + one.id().toString() + " related to " +
+          note.id().toString() + " as bundle location " + location(1) +
+          ": one.log as text/plain with path attachments/one.log",
+      at + "Ignoring attachment file " + (attachments / "missing.txt").string() +
+          " as doesn't exist",
+      at + "Ignoring attachment file " + (attachmentsRoot.path() / sibling / "x.txt").string() +
+          " as not in attachments directory",
+      at + "Ignoring attachment file " + (attachmentsRoot.path() / "outside.txt").string() +
+          " as not in attachments directory",
+      at + "Attachment added for event " + two.id().toString() + " related to " +
+          note.id().toString() + " as bundle location " + location(2) +
+          ": two.png as image/png with path attachments/two.png",
+      at + "Including default attributes for all events (additional 1)",
+      at + "Attribute source.type = CLI",
+      at + "Collecting 4 events into bundle (additional 2) ",
+      at + "Collected event " + file.id().toString() + " of type file",
+      at + "Collected event " + note.id().toString() + " of type note",
+      at + "Collected event " + one.id().toString() + " of type file",
+      at + "Collected event " + two.id().toString() + " of type file",
+      at + "Creating bundle archive",
+      at + "Created bundle archive (" + std::to_string(fs::file_size(zip)) + " bytes)",
+  };
+  EXPECT_EQ(linesOf(infra->out.str()), expected);
+}
+
+TEST_F(BundleCollectorTest, AnAttachmentIsCopiedFromThePathThatPassedTheInsideTest) {
+  // attachments/link points outside; "link/.." is the attachments directory by its text but
+  // the outside directory's parent for the file system.
+  attachmentsRoot.write(attachments.filename() / "secret.txt", "inside");
+  attachmentsRoot.write(fs::path("elsewhere") / "inner" / "keep.txt", "");
+  attachmentsRoot.write(fs::path("elsewhere") / "secret.txt", "outside");
+  fs::create_directory_symlink(attachmentsRoot.path() / "elsewhere" / "inner",
+                               attachments / "link");
+  makeRun({{"source.type", "CLI"}});
+  const std::vector<data::DataEventAttachment> attached = {
+      {"secret.txt", (attachments / "link" / ".." / "secret.txt").string(), "text/plain"}};
+  const DataEvent note =
+      data::builders::Note(newId(), 6, "title", "content").copy({.attachments = attached});
+
+  ASSERT_TRUE(collect({note}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.metadata->files.size(), 1u);
+  ASSERT_NE(bundle.member(bundle.metadata->files[0].location), nullptr);
+  EXPECT_EQ(*bundle.member(bundle.metadata->files[0].location), "inside");
+}
+
+TEST_F(BundleCollectorTest, TheContextsAttributesReplaceAnEventsOwnInPlaceAndFollowTheRest) {
+  makeRun({{"git.baseApiUrl", "https://api.example"}, {"source.type", "CLI"}});
+  const DataEvent note(data::DataEventType::note(), newId(), 7, data::DataEventStatus::successful,
+                       std::nullopt,
+                       {{"note.title", "t"}, {"source.type", "mine"}, {"note.content", "c"}});
+  const DataEvent plain = data::builders::Note(newId(), 8, "t2", "c2");
+
+  ASSERT_TRUE(collect({note, plain}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_EQ(bundle.events.size(), 2u);
+  const auto keysOf = [](const DataEvent& event) {
+    std::vector<std::string> pairs;
+    for (const auto& entry : event.attributes()) {
+      pairs.push_back(entry.key + "=" + entry.value);
+    }
+    return pairs;
+  };
+  EXPECT_EQ(keysOf(bundle.events[0]),
+            (std::vector<std::string>{"note.title=t", "source.type=CLI", "note.content=c",
+                                      "git.baseApiUrl=https://api.example"}));
+  EXPECT_EQ(keysOf(bundle.events[1]),
+            (std::vector<std::string>{"note.title=t2", "note.content=c2",
+                                      "git.baseApiUrl=https://api.example", "source.type=CLI"}));
+}
+
+TEST_F(BundleCollectorTest, TheFirstInvalidEventDecidesAndNothingIsWritten) {
+  makeRun({{"source.type", "CLI"}});
+  const DataEvent valid = data::builders::Note(newId(), 1, "t", "c");
+  const DataEvent noContent(data::DataEventType::note(), newId(), 2,
+                            data::DataEventStatus::successful, std::nullopt, {{"note.title", "t"}});
+  const DataEvent unknownType(data::DataEventType::of("custom"), newId(), 3);
+  out.write(zip.filename(), "old");
+
+  const auto result = collect({valid, noContent, unknownType});
+
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.content'");
+  EXPECT_EQ(result.failure(),
+            data::validators::CompositeDataEventValidator::instance()
+                .validate(data::with(noContent, AttributeMap{{"source.type", "CLI"}}))
+                .failure());
+  EXPECT_FALSE(fs::exists(work.path() / "build"));
+  EXPECT_EQ(readFile(zip), "old");
+
+  const auto second = collect({valid, unknownType, noContent});
+  ASSERT_TRUE(second.isFailure());
+  EXPECT_EQ(second.failure().message(), "Could not validate event of type custom");
+}
+
+TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {
+  makeRun({{"source.type", "CLI"}});
+  fs::create_directories(work.path() / "reports");
+  const DataEvent file = data::builders::File(newId(), 1, "reports", "reports",
+                                              "application/octet-stream", FileCategory::event);
+
+  ASSERT_TRUE(collect({file}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.metadata->files.size(), 1u);
+  EXPECT_EQ(bundle.metadata->files[0].path, "reports");
+  EXPECT_EQ(bundle.member(bundle.metadata->files[0].location), nullptr);
+  EXPECT_EQ(bundle.entries.size(), 2u);
+}
+
+TEST_F(BundleCollectorTest, UnreadableFileEventsRaiseAfterTheStagingIsRemoved) {
+  makeRun({{"source.type", "CLI"}});
+  const DataEvent missingFile =
+      data::builders::File(newId(), 1, "gone.txt", "gone.txt", "text/plain", FileCategory::event);
+  const DataEvent withoutPath(data::DataEventType::file(), newId(), 2,
+                              data::DataEventStatus::successful, std::nullopt,
+                              {{"file.name", "n"}, {"file.contentType", "text/plain"}});
+
+  EXPECT_THROW(collect({missingFile}), std::system_error);
+  try {
+    collect({withoutPath});
+    ADD_FAILURE() << "no error for a file event without a path";
+  } catch (const data::attributes::AttributeReadFailure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("file.path"), std::string::npos) << failure.what();
+  }
+  EXPECT_FALSE(fs::exists(work.path() / "build"));
+}
+
+TEST_F(BundleCollectorTest, TheBuildCopyNeverReplacesAFileAndCountsUpOnAClash) {
+  work.write(fs::path("build") / buildCopy.filename(), "precious");
+  const std::string stem = "bb" + std::to_string(kMillis);
+
+  std::vector<std::string> archives;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(collect({}).isSuccess());
+    archives.push_back(readFile(zip));
+  }
+
+  EXPECT_EQ(entriesOf(work.path() / "build"),
+            (std::vector<std::string>{stem + "-1.zip", stem + "-2.zip", stem + ".zip"}));
+  EXPECT_EQ(readFile(buildCopy), "precious");
+  EXPECT_EQ(readFile(work.path() / "build" / (stem + "-1.zip")), archives[0]);
+  EXPECT_EQ(readFile(work.path() / "build" / (stem + "-2.zip")), archives[1]);
+  EXPECT_NE(archives[0], archives[1]);
+}
+
+}  // namespace
+}  // namespace ostrevane::cli::upload

@@ -1,0 +1,356 @@
+#include "cli/upload/upload_bundle.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "adapter/http_client.hpp"
+#include "cli/parser/call_context.hpp"
+#include "cli/run/ostrevane_context.hpp"
+#include "data/builders/file.hpp"
+#include "data/builders/note.hpp"
+#include "support/cli_upload.hpp"
+#include "support/loopback_server.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_certificates.hpp"
+
+namespace ostrevane::cli::upload {
+namespace {
+
+namespace fs = std::filesystem;
+using data::DataEvent;
+using ostrevane::testing::LoopbackServer;
+using ostrevane::testing::NameValue;
+using ostrevane::testing::readFile;
+using ostrevane::testing::RecordedRequest;
+using ostrevane::testing::ScriptedReply;
+using ostrevane::testing::TempDir;
+using testing::entriesOf;
+using testing::FixedClock;
+using testing::readBundle;
+
+constexpr const char* kApiKey = "s3cr3t-Api-Key";
+
+class UploadingCommand final : public commands::OstrevaneCommand {
+ public:
+  UploadingCommand() : OstrevaneCommand("collect") {}
+  void run() override {}
+};
+
+// One call's run context, built as the root command builds it, stored as the calling
+// command's context object; the working and temporary directories are the test's own.
+class CollectEventsTest : public ::testing::Test {
+ protected:
+  void makeRun(const std::string& baseUrl, env::Environment::Entries variables,
+               bool verbose = false) {
+    env = env::Environment(std::move(variables));
+    uris = std::make_unique<core::ApiUris>(port::Uri::of(baseUrl));
+    context = std::make_shared<run::OstrevaneContext>(
+        *uris, env, *client, clock, randoms, verbose, terminal, attachments.path(),
+        std::make_shared<const config::OstrevaneConfig>());
+    call.setObject(context);
+    command.bindCall(call);
+  }
+
+  LoopbackServer& startServer() { return runningServer.emplace(); }
+
+  void makeRun(const std::string& baseUrl) { makeRun(baseUrl, {{"OSTREVANE_API_KEY", kApiKey}}); }
+
+  core::OstrevaneResult<CollectResponse> upload(
+      const std::vector<DataEvent>& events, bool quiet = false,
+      std::optional<port::CommitSHA> sha = port::CommitSHA::of("abc123"),
+      std::optional<port::CommitRef> ref = port::CommitRef::of("refs/heads/main")) {
+    return collectEvents(command, *uris, env, *client, events, build, sha, ref,
+                         port::Submitter::of(port::SubmitterType::user, "octo cat"), quiet,
+                         UploadDirectories{work.path(), tmp.path()});
+  }
+
+  std::vector<DataEvent> someEvents() {
+    return {data::builders::Note(port::random(data::DataEventId::factory(), randoms), 1, "title",
+                                 "content")};
+  }
+
+  // The upload's archive file and staging directory are gone, whatever the outcome.
+  void TearDown() override { EXPECT_EQ(entriesOf(tmp.path()), std::vector<std::string>{}); }
+
+  std::vector<std::string> buildCopies() const {
+    return fs::exists(work.path() / "build") ? entriesOf(work.path() / "build")
+                                             : std::vector<std::string>{};
+  }
+
+  TempDir work;
+  TempDir tmp;
+  TempDir attachments;
+  std::ostringstream out;
+  std::ostringstream err;
+  io::Terminal terminal{out, err};
+  env::Environment env;
+  FixedClock clock;
+  adapter::ProductionRandoms randoms;
+  // Before the client, so that the client goes first: a server waits for the connections that
+  // clients keep open before it stops.
+  std::optional<LoopbackServer> runningServer;
+  std::unique_ptr<adapter::HttpClient> client = std::make_unique<adapter::HttpClient>();
+  std::unique_ptr<core::ApiUris> uris;
+  std::shared_ptr<run::OstrevaneContext> context;
+  parser::CallContext call{terminal};
+  UploadingCommand command;
+  const core::BuildDescriptor build{port::OrgId::of("acme"), port::ProjectId::of("widgets & co"),
+                                    port::ModuleId::of("build"), port::BuildId::of("4711_2")};
+};
+
+TEST_F(CollectEventsTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
+  LoopbackServer& server = startServer();
+  server.enqueue({.status = 200,
+                  .body = R"({"build":"https://app.example/builds/42","other":[1,{"x":null}]})"});
+  makeRun(server.baseUrl());
+  const auto events = someEvents();
+
+  const auto result = upload(events);
+
+  ASSERT_TRUE(result.isSuccess()) << result.toString();
+  EXPECT_EQ(result.value(), CollectResponse{port::Uri::of("https://app.example/builds/42")});
+  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() +
+                           " ... done\nBuild: https://app.example/builds/42\n");
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const RecordedRequest& request = requests[0];
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.version, "HTTP/1.1");
+  EXPECT_EQ(request.path, "/v1/collect/bundle");
+  EXPECT_EQ(request.queryParameters, (std::vector<NameValue>{{"submitter", "octo cat"},
+                                                             {"org", "acme"},
+                                                             {"project", "widgets & co"},
+                                                             {"module", "build"},
+                                                             {"build", "4711_2"},
+                                                             {"sha", "abc123"},
+                                                             {"ref", "refs/heads/main"}}));
+  EXPECT_EQ(request.header("Ostrevane-Api-Key"), kApiKey);
+  EXPECT_EQ(request.headerCount("Ostrevane-Api-Key"), 1u);
+  EXPECT_EQ(request.headerCount("Expect"), 0u);
+  ASSERT_TRUE(request.header("Content-Type"));
+  EXPECT_EQ(request.header("Content-Type")->rfind("multipart/form-data; boundary=", 0), 0u);
+
+  ASSERT_EQ(request.parts.size(), 1u);
+  const auto& part = request.parts[0];
+  EXPECT_EQ(part.name, "bundle");
+  EXPECT_EQ(part.fileName, "bundle.zip");
+  EXPECT_EQ(part.contentType, "application/octet-stream");
+
+  // The part is the archive whose copy stays under "build".
+  const auto copies = buildCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(part.content, readFile(work.path() / "build" / copies[0]));
+  const auto bundle = readBundle(work.path() / "build" / copies[0]);
+  ASSERT_EQ(bundle.events.size(), 1u);
+  EXPECT_EQ(bundle.events[0], data::with(events[0], data::AttributeMap{{"source.type", "CLI"}}));
+}
+
+TEST_F(CollectEventsTest, LeavesOutTheShaAndRefWhenUnknown) {
+  LoopbackServer& server = startServer();
+  makeRun(server.baseUrl());
+
+  ASSERT_TRUE(upload({}, false, std::nullopt, std::nullopt).isSuccess());
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].query,
+            "submitter=octo+cat&org=acme&project=widgets+%26+co&module=build&build=4711_2");
+}
+
+// Replies other than 200 are reported by their status alone; 200 with {} has no build.
+TEST_F(CollectEventsTest, ReportsTheReplyByItsStatus) {
+  struct Case {
+    ScriptedReply reply;
+    std::string printed;
+    std::optional<std::string> failure;  // absent: success without a build address
+  };
+  const Case cases[] = {
+      {{.status = 200, .body = "{}"}, "done\n", std::nullopt},
+      {{.status = 200, .body = R"({"build":null,"id":"x"})"}, "done\n", std::nullopt},
+      {{.status = 404, .body = R"({"build":"https://app.example/not-read"})"}, "[404]\n", "404 "},
+      {{.status = 503, .body = "busy"}, "[503]\n", "503 "},
+      {{.status = 302, .body = "", .headers = {{"Location", "/elsewhere"}}}, "[302]\n", "302 "},
+  };
+  LoopbackServer& server = startServer();
+  makeRun(server.baseUrl());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    server.enqueue(c.reply);
+    out.str("");
+
+    const auto result = upload(someEvents());
+
+    EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... " + c.printed);
+    if (c.failure) {
+      ASSERT_TRUE(result.isFailure());
+      EXPECT_EQ(result.failure(), core::OstrevaneFailure(core::CliError{*c.failure}));
+    } else {
+      ASSERT_TRUE(result.isSuccess()) << result.toString();
+      EXPECT_EQ(result.value(), CollectResponse{});
+    }
+  }
+  // No redirect is followed: one request per call.
+  EXPECT_EQ(server.requests().size(), std::size(cases));
+}
+
+TEST_F(CollectEventsTest, ARefusedConnectionIsA503FailureNotAnError) {
+  int port = 0;
+  {
+    LoopbackServer gone;
+    port = gone.port();
+  }
+  makeRun("http://127.0.0.1:" + std::to_string(port));
+
+  const auto result = upload(someEvents());
+
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().message().rfind("503 Client Error: Connection Refused", 0), 0u)
+      << result.failure().message();
+  EXPECT_EQ(out.str(),
+            "Collecting events to http://127.0.0.1:" + std::to_string(port) + " ... [503]\n");
+  // The copy under "build" stays although the upload failed.
+  EXPECT_EQ(buildCopies().size(), 1u);
+}
+
+TEST_F(CollectEventsTest, AnApiKeyThatCannotBeReadStopsBeforeAnythingIsAssembled) {
+  struct Case {
+    env::Environment::Entries variables;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "env 'OSTREVANE_API_KEY' is required"},
+      {{{"OSTREVANE_API_KEY", " "}}, "env 'OSTREVANE_API_KEY' must be string"},
+  };
+  LoopbackServer& server = startServer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    out.str("");
+    makeRun(server.baseUrl(), c.variables);
+
+    const auto result = upload(someEvents());
+
+    ASSERT_TRUE(result.isFailure());
+    EXPECT_EQ(result.failure(), core::OstrevaneFailure(core::CliError{c.message}));
+    EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... " + c.message + "\n");
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(buildCopies(), std::vector<std::string>{});
+}
+
+TEST_F(CollectEventsTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
+  LoopbackServer& server = startServer();
+  makeRun(server.baseUrl());
+  const DataEvent invalid(data::DataEventType::note(),
+                          port::random(data::DataEventId::factory(), randoms), 1);
+
+  const auto result = upload({invalid});
+
+  ASSERT_TRUE(result.isFailure());
+  ASSERT_NE(result.failure().as<core::EventValidationFailed>(), nullptr);
+  EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.title'");
+  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() +
+                           " ... Failed to validate event attribute 'note.title'\n");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(buildCopies(), std::vector<std::string>{});
+}
+
+TEST_F(CollectEventsTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheKey) {
+  LoopbackServer& server = startServer();
+  server.setDefaultReply({.status = 200, .body = R"({"build":"https://app.example/b/1"})"});
+  const std::string at = io::formatUtcMicros(clock.nowMicros()) + ":  ";
+
+  makeRun(server.baseUrl(), {{"OSTREVANE_API_KEY", kApiKey}}, /*verbose=*/false);
+  ASSERT_TRUE(upload(someEvents(), /*quiet=*/true).isSuccess());
+  EXPECT_EQ(out.str(), "");
+
+  makeRun(server.baseUrl(), {{"OSTREVANE_API_KEY", kApiKey}}, /*verbose=*/true);
+  ASSERT_TRUE(upload(someEvents(), /*quiet=*/true).isSuccess());
+  const auto quietLines = testing::linesOf(out.str());
+  ASSERT_FALSE(quietLines.empty());
+  EXPECT_EQ(quietLines.front(), at + "Collecting bundled events");
+  for (const auto& line : quietLines) {
+    EXPECT_EQ(line.rfind(at, 0), 0u) << "not a verbose line: " << line;
+  }
+
+  // Not quiet: the verbose line follows the progress text on its line.
+  out.str("");
+  ASSERT_TRUE(upload(someEvents(), /*quiet=*/false).isSuccess());
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.rfind("Collecting events to " + server.baseUrl() + " ... " + at +
+                              "Collecting bundled events\n",
+                          0),
+            0u)
+      << printed;
+  EXPECT_NE(printed.find("\ndone\nBuild: https://app.example/b/1\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find(kApiKey), std::string::npos);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CollectEventsTest, PrintedAddressesHideTheirUserInformation) {
+  LoopbackServer& server = startServer();
+  server.enqueue({.status = 200, .body = R"({"build":"https://viewer:pa55@app.example/b/7"})"});
+  const std::string withSecret = "http://user:hunter2@127.0.0.1:" + std::to_string(server.port());
+  makeRun(withSecret);
+
+  ASSERT_TRUE(upload(someEvents()).isSuccess());
+
+  EXPECT_EQ(out.str(),
+            "Collecting events to http://***@127.0.0.1:" + std::to_string(server.port()) +
+                " ... done\nBuild: https://***@app.example/b/7\n");
+}
+
+TEST_F(CollectEventsTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiveIsRemoved) {
+  LoopbackServer& server = startServer();
+  server.setDefaultReply({.status = 200, .body = "<html>not json</html>"});
+  makeRun(server.baseUrl());
+
+  // A reply of 200 that is no JSON object: "done" is printed, then the error raised.
+  EXPECT_ANY_THROW(upload(someEvents()));
+  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... done\n");
+
+  const DataEvent missingFile =
+      data::builders::File(port::random(data::DataEventId::factory(), randoms), 1, "gone",
+                           "gone.txt", "text/plain", data::attributes::FileCategory::event);
+  EXPECT_THROW(upload({missingFile}), std::system_error);
+  EXPECT_EQ(server.requests().size(), 1u);
+}
+
+class CollectEventsTlsTest : public CollectEventsTest {
+ protected:
+  TempDir certificatesDir;
+  ostrevane::testing::TestCertificates certificates =
+      ostrevane::testing::makeTestCertificates(certificatesDir.path());
+};
+
+TEST_F(CollectEventsTlsTest, UploadsOverHttpsToAServerTrustedThroughTheTestCa) {
+  LoopbackServer& server = runningServer.emplace(certificates);
+  server.enqueue({.status = 200, .body = R"({"build":"https://app.example/b/tls"})"});
+  client = std::make_unique<adapter::HttpClient>(
+      adapter::HttpClientOptions{.extraCaFile = certificates.caCertificate});
+  makeRun(server.baseUrl());
+
+  const auto result = upload(someEvents());
+
+  ASSERT_TRUE(result.isSuccess()) << result.toString();
+  EXPECT_EQ(result.value(), CollectResponse{port::Uri::of("https://app.example/b/tls")});
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].parts.size(), 1u);
+  EXPECT_EQ(requests[0].header("Ostrevane-Api-Key"), kApiKey);
+}
+
+TEST_F(CollectEventsTlsTest, AnUntrustedCertificateIsAnErrorNotA503) {
+  LoopbackServer& server = runningServer.emplace(certificates);
+  makeRun(server.baseUrl());
+
+  EXPECT_THROW(upload(someEvents()), adapter::HttpTransportError);
+  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... ");
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace ostrevane::cli::upload
