@@ -5,6 +5,7 @@
 
 #include "cli/io/terminal.hpp"
 #include "cli/parser/command.hpp"
+#include "cli/parser/option_builder.hpp"
 #include "cli/parser/parse.hpp"
 
 namespace ostrevane::cli::commands {

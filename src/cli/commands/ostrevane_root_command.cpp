@@ -6,6 +6,7 @@
 #include "cli/commands/version.hpp"
 #include "cli/files/text_file.hpp"
 #include "cli/options/options.hpp"
+#include "cli/parser/option_builder.hpp"
 #include "cli/parser/word_splitter.hpp"
 #include "cli/run/ostrevane_context.hpp"
 #include "core/api_uris.hpp"

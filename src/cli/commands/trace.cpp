@@ -8,6 +8,7 @@
 #include "cli/commands/collect.hpp"
 #include "cli/commands/ostrevane_root_command.hpp"
 #include "cli/options/options.hpp"
+#include "cli/parser/option_builder.hpp"
 #include "cli/run/ostrevane_context.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/upload_bundle.hpp"

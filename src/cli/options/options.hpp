@@ -8,7 +8,7 @@
 
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/collection_type.hpp"
-#include "cli/parser/option.hpp"
+#include "cli/parser/option_builder.hpp"
 #include "cli/run/infrastructure.hpp"
 #include "port/build_id.hpp"
 #include "port/commit_ref.hpp"

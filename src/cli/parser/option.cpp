@@ -1,7 +1,6 @@
 #include "cli/parser/option.hpp"
 
 #include "cli/parser/command.hpp"
-#include "text/ascii.hpp"
 
 namespace ostrevane::cli::parser {
 
@@ -17,35 +16,6 @@ const std::string& OptionSpec::longestName() const {
 
 OptionBase::OptionBase(Command& owner, OptionSpec spec) : m_spec(std::move(spec)) {
   owner.registerOption(*this);
-}
-
-std::string showText(const std::string& text) { return text; }
-
-std::string invalidChoiceMessage(const std::string& value, const std::vector<std::string>& names) {
-  std::string message = "invalid choice: " + value + ". (choose from ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    message += (i > 0 ? ", " : "") + names[i];
-  }
-  return message + ")";
-}
-
-OptionBuilder<std::string> textOption(std::string name) {
-  OptionSpec spec;
-  spec.names = {std::move(name)};
-  spec.metavar = "text";
-  return OptionBuilder<std::string>(
-      std::move(spec), [](const std::string& word) { return word; }, showText);
-}
-
-OptionDefinition<bool> flag(std::string name, std::string help) {
-  OptionSpec spec;
-  spec.names = {std::move(name)};
-  spec.help = std::move(help);
-  spec.arity = Arity::Flag;
-  auto settle = [](const std::vector<const Occurrence*>& given, CallContext&,
-                   std::vector<Problem>&) -> std::optional<bool> { return !given.empty(); };
-  auto show = [](const bool& value) { return std::string(value ? "true" : "false"); };
-  return {std::move(spec), std::move(settle), std::move(show)};
 }
 
 }  // namespace ostrevane::cli::parser

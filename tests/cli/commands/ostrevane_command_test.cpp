@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/options/options.hpp"
+#include "cli/parser/option_builder.hpp"
 #include "cli/run/collection_context.hpp"
 #include "support/run_context_builder.hpp"
 #include "util/double_text.hpp"

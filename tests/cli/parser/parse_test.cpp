@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli/parser/help_renderer.hpp"
+#include "cli/parser/option_builder.hpp"
 
 namespace ostrevane::cli::parser {
 namespace {
