@@ -6,7 +6,6 @@
 #include "cli/options/options.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/upload_bundle.hpp"
-#include "core/build_descriptor.hpp"
 #include "data/attributes/data_event_attribute_keys.hpp"
 
 namespace ostrevane::cli::commands {
@@ -27,13 +26,7 @@ bool enabled(const std::vector<env::CollectionType>& kinds, env::CollectionType 
 }
 
 const std::vector<Collector>& collectors() {
-  // In the order they run; each entry is {kind, configured, collect}:
-  //   JUnit reports  (junit):  collect.junit present and enabled; collectAndParseTestResults
-  //                            with the JUnit parser.
-  //   Dart reports   (dart):   collect.dart present and enabled; collectAndParseTestResults
-  //                            with the Dart parser.
-  //   event files    (events): collect.events enabled; collectAndParseOstrevaneEvents.
-  //   plain files    (files):  collect.files present and enabled; collectFileEvents.
+  // The file-driven collectors, in the order they run; a collector joins with one entry here.
   static const std::vector<Collector> kCollectors = {};
   return kCollectors;
 }
@@ -91,12 +84,7 @@ std::vector<data::DataEvent> relateToModuleAndJob(
 Collect::Collect()
     : OstrevaneCommand("collect"),
       m_enabled(*this, options::Options::collectionTypes()),
-      m_org(*this, options::Options::organisation()),
-      m_project(*this, options::Options::project()),
-      m_module(*this, options::Options::module()),
-      m_build(*this, options::Options::build()),
-      m_sha(*this, options::Options::sha()),
-      m_ref(*this, options::Options::ref()) {}
+      m_identity(*this) {}
 
 void Collect::run() {
   run::OstrevaneContext& context = ostrevaneContextOf(*this);
@@ -105,14 +93,13 @@ void Collect::run() {
   const std::vector<data::DataEvent> collected =
       collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir());
   const std::vector<data::DataEvent> related =
-      relateToModuleAndJob(collected, m_module.value(),
+      relateToModuleAndJob(collected, m_identity.module(),
                            [&context] { return context.getEnvironmentContext().jobName(); });
   // Asked only now, after every collector has run.
   const port::Submitter submitter = context.getEnvironmentContext().submitter();
-  static_cast<void>(upload::collectEvents(
-      *this, context.uris(), context.env(), context.handler(), related,
-      core::BuildDescriptor(m_org.value(), m_project.value(), m_module.value(), m_build.value()),
-      m_sha.value(), m_ref.value(), submitter, false));
+  // The reply is not looked at: a failed upload leaves the exit status alone.
+  static_cast<void>(upload::uploadBundle(
+      context, {related, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter}));
 }
 
 run::OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {

@@ -9,15 +9,11 @@
 #include "cli/commands/ostrevane_command.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/collection_type.hpp"
+#include "cli/options/identity_options.hpp"
 #include "cli/parser/option.hpp"
 #include "cli/run/ostrevane_context.hpp"
 #include "data/data_event.hpp"
-#include "port/build_id.hpp"
-#include "port/commit_ref.hpp"
-#include "port/commit_sha.hpp"
 #include "port/module_id.hpp"
-#include "port/org_id.hpp"
-#include "port/project_id.hpp"
 
 namespace ostrevane::cli::commands {
 
@@ -78,12 +74,7 @@ class Collect final : public OstrevaneCommand {
 
  private:
   parser::Option<std::vector<env::CollectionType>> m_enabled;
-  parser::Option<port::OrgId> m_org;
-  parser::Option<port::ProjectId> m_project;
-  parser::Option<port::ModuleId> m_module;
-  parser::Option<port::BuildId> m_build;
-  parser::Option<std::optional<port::CommitSHA>> m_sha;
-  parser::Option<std::optional<port::CommitRef>> m_ref;
+  options::IdentityOptions m_identity;
 };
 
 // The run context that the root command stored as the context object. Throws

@@ -12,7 +12,6 @@
 #include "cli/run/ostrevane_context.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/upload_bundle.hpp"
-#include "core/build_descriptor.hpp"
 #include "data/builders/build_stage.hpp"
 #include "port/ostrevane_randoms.hpp"
 
@@ -37,12 +36,7 @@ class AttachmentsRemoval {
 
 Trace::Trace()
     : OstrevaneCommand("trace"),
-      m_org(*this, options::Options::organisation()),
-      m_project(*this, options::Options::project()),
-      m_module(*this, options::Options::module()),
-      m_build(*this, options::Options::build()),
-      m_sha(*this, options::Options::sha()),
-      m_ref(*this, options::Options::ref()),
+      m_identity(*this),
       m_name(*this, parser::textOption("--name").help("Name of the command").required()),
       // At least one word: without a program there is nothing to trace, and finding that out
       // only after the "running" stage was uploaded would leave that stage running for ever.
@@ -59,7 +53,7 @@ void Trace::run() {
   io::Clock& clock = context.getClock();
 
   const std::int64_t t1 = clock.millis();
-  std::string parent = m_module.value().value();
+  std::string parent = m_identity.module().value();
   if (std::optional<std::string> job = context.getEnvironmentContext().jobName()) {
     parent += ": " + *job;
   }
@@ -67,11 +61,12 @@ void Trace::run() {
   const auto upload = [&](const data::DataEvent& stage) {
     const port::Submitter submitter = options::Options::submitter(context);
     try {
-      static_cast<void>(
-          upload::collectEvents(*this, context.uris(), context.env(), context.handler(), {stage},
-                                core::BuildDescriptor(m_org.value(), m_project.value(),
-                                                      m_module.value(), m_build.value()),
-                                m_sha.value(), m_ref.value(), submitter, true));
+      static_cast<void>(upload::uploadBundle(context, {{stage},
+                                                       m_identity.build(),
+                                                       m_identity.sha(),
+                                                       m_identity.ref(),
+                                                       submitter,
+                                                       upload::Progress::quiet}));
     } catch (const std::bad_alloc&) {
       throw;
     } catch (const std::exception& error) {

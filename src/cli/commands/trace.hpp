@@ -1,17 +1,11 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "cli/commands/ostrevane_command.hpp"
+#include "cli/options/identity_options.hpp"
 #include "cli/parser/command.hpp"
 #include "cli/parser/option.hpp"
-#include "port/build_id.hpp"
-#include "port/commit_ref.hpp"
-#include "port/commit_sha.hpp"
-#include "port/module_id.hpp"
-#include "port/org_id.hpp"
-#include "port/project_id.hpp"
 
 namespace ostrevane::cli::commands {
 
@@ -30,12 +24,7 @@ class Trace final : public OstrevaneCommand {
   void run() override;
 
  private:
-  parser::Option<port::OrgId> m_org;
-  parser::Option<port::ProjectId> m_project;
-  parser::Option<port::ModuleId> m_module;
-  parser::Option<port::BuildId> m_build;
-  parser::Option<std::optional<port::CommitSHA>> m_sha;
-  parser::Option<std::optional<port::CommitRef>> m_ref;
+  options::IdentityOptions m_identity;
   parser::Option<std::string> m_name;
   parser::Arguments m_arguments;
 };

@@ -1,6 +1,5 @@
 #include "cli/upload/upload_bundle.hpp"
 
-#include <stdexcept>
 #include <string>
 
 #include "adapter/http_client.hpp"
@@ -17,13 +16,12 @@ constexpr std::string_view kArchiveSuffix = ".zip";
 
 using Result = core::OstrevaneResult<CollectResponse>;
 
-Result collectWith(run::Infrastructure& infra, const core::ApiUris& uris,
-                   const env::Environment& env, adapter::HttpClient& handler,
-                   const std::vector<data::DataEvent>& dataEvents,
-                   const core::BuildDescriptor& build, const std::optional<port::CommitSHA>& sha,
-                   const std::optional<port::CommitRef>& ref, const port::Submitter& submitter,
-                   bool quiet, const UploadDirectories& directories) {
-  io::Terminal& terminal = infra.getTerminal();
+}  // namespace
+
+Result uploadBundle(run::RunContext& context, const UploadRequest& request,
+                    const UploadDirectories& directories) {
+  const bool quiet = request.progress == Progress::quiet;
+  io::Terminal& terminal = context.getTerminal();
   const auto maybePrint = [&](const std::string& text) {
     if (!quiet) {
       terminal.print(text);
@@ -40,34 +38,36 @@ Result collectWith(run::Infrastructure& infra, const core::ApiUris& uris,
       kArchivePrefix, kArchiveSuffix, directories.temporaryDirectory);
 
   // The base URI may carry user information ("user:secret@"): never print it.
-  maybePrint("Collecting events to " + core::maskUserInfo(uris.baseUri()) + " ... ");
+  maybePrint("Collecting events to " + core::maskUserInfo(context.uris().baseUri()) + " ... ");
 
   std::optional<port::ApiKey> apiKey;
   try {
-    apiKey = env::ostrevaneApiKey().read(env);
+    apiKey = env::ostrevaneApiKey().read(context.env());
   } catch (const env::EnvironmentVariableError& error) {
     maybePrintln(error.what());
     return Result::failure(core::CliError{error.what()});
   }
 
-  run::logVerbose(infra, "Collecting bundled events");
+  run::logVerbose(context, "Collecting bundled events");
 
   core::OstrevaneResult<void> assembled =
-      BundleCollector(infra, directories).collectBundle(archive.path(), dataEvents);
+      BundleCollector(context, directories).collectBundle(archive.path(), request.events);
   if (assembled.isFailure()) {
     maybePrintln(assembled.failure().message());
     return Result::failure(assembled.failure());
   }
 
-  adapter::HttpRequest request;
-  request.method = "POST";
-  request.uri = uris.collectBundle(build, submitter, sha, ref).toString();
-  request.headers.push_back(
+  adapter::HttpRequest http;
+  http.method = "POST";
+  http.uri = context.uris()
+                 .collectBundle(request.build, request.submitter, request.sha, request.ref)
+                 .toString();
+  http.headers.push_back(
       adapter::HttpHeader{std::string(env::kOstrevaneApiKeyHeader), apiKey->revealForHeader()});
-  request.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
-                                            archive.path()};
+  http.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
+                                         archive.path()};
   // The client opens the archive for the request and closes it before it returns.
-  const adapter::HttpResponse response = handler.send(request);
+  const adapter::HttpResponse response = context.handler().send(http);
 
   if (response.status == 200) {
     maybePrintln("done");
@@ -79,22 +79,6 @@ Result collectWith(run::Infrastructure& infra, const core::ApiUris& uris,
   }
   maybePrintln("[" + std::to_string(response.status) + "]");
   return Result::failure(core::CliError{std::to_string(response.status) + " " + response.reason});
-}
-
-}  // namespace
-
-Result collectEvents(commands::OstrevaneCommand& command, const core::ApiUris& uris,
-                     const env::Environment& env, adapter::HttpClient& handler,
-                     const std::vector<data::DataEvent>& dataEvents,
-                     const core::BuildDescriptor& build, const std::optional<port::CommitSHA>& sha,
-                     const std::optional<port::CommitRef>& ref, const port::Submitter& submitter,
-                     bool quiet, const UploadDirectories& directories) {
-  auto infra = command.callContext().objectAs<run::Infrastructure>();
-  if (!infra) {
-    throw std::logic_error("command " + command.name() + " uploads without a run context");
-  }
-  return collectWith(*infra, uris, env, handler, dataEvents, build, sha, ref, submitter, quiet,
-                     directories);
 }
 
 }  // namespace ostrevane::cli::upload

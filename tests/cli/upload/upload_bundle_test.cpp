@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "adapter/http_client.hpp"
-#include "cli/parser/call_context.hpp"
 #include "cli/run/ostrevane_context.hpp"
 #include "data/builders/file.hpp"
 #include "data/builders/note.hpp"
@@ -33,15 +32,9 @@ using testing::readBundle;
 
 constexpr const char* kApiKey = "s3cr3t-Api-Key";
 
-class UploadingCommand final : public commands::OstrevaneCommand {
- public:
-  UploadingCommand() : OstrevaneCommand("collect") {}
-  void run() override {}
-};
-
-// One call's run context, built as the root command builds it, stored as the calling
-// command's context object; the working and temporary directories are the test's own.
-class CollectEventsTest : public ::testing::Test {
+// One call's run context, built as the root command builds it; the working and temporary
+// directories are the test's own.
+class UploadBundleTest : public ::testing::Test {
  protected:
   void makeRun(const std::string& baseUrl, env::Environment::Entries variables,
                bool verbose = false) {
@@ -50,8 +43,6 @@ class CollectEventsTest : public ::testing::Test {
     context = std::make_shared<run::OstrevaneContext>(
         *uris, env, *client, clock, randoms, verbose, terminal, attachments.path(),
         std::make_shared<const config::OstrevaneConfig>());
-    call.setObject(context);
-    command.bindCall(call);
   }
 
   LoopbackServer& startServer() { return runningServer.emplace(); }
@@ -62,9 +53,11 @@ class CollectEventsTest : public ::testing::Test {
       const std::vector<DataEvent>& events, bool quiet = false,
       std::optional<port::CommitSHA> sha = port::CommitSHA::of("abc123"),
       std::optional<port::CommitRef> ref = port::CommitRef::of("refs/heads/main")) {
-    return collectEvents(command, *uris, env, *client, events, build, sha, ref,
-                         port::Submitter::of(port::SubmitterType::user, "octo cat"), quiet,
-                         UploadDirectories{work.path(), tmp.path()});
+    return uploadBundle(*context,
+                        {events, build, std::move(sha), std::move(ref),
+                         port::Submitter::of(port::SubmitterType::user, "octo cat"),
+                         quiet ? Progress::quiet : Progress::shown},
+                        UploadDirectories{work.path(), tmp.path()});
   }
 
   std::vector<DataEvent> someEvents() {
@@ -95,13 +88,11 @@ class CollectEventsTest : public ::testing::Test {
   std::unique_ptr<adapter::HttpClient> client = std::make_unique<adapter::HttpClient>();
   std::unique_ptr<core::ApiUris> uris;
   std::shared_ptr<run::OstrevaneContext> context;
-  parser::CallContext call{terminal};
-  UploadingCommand command;
   const core::BuildDescriptor build{port::OrgId::of("acme"), port::ProjectId::of("widgets & co"),
                                     port::ModuleId::of("build"), port::BuildId::of("4711_2")};
 };
 
-TEST_F(CollectEventsTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
+TEST_F(UploadBundleTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
   LoopbackServer& server = startServer();
   server.enqueue({.status = 200,
                   .body = R"({"build":"https://app.example/builds/42","other":[1,{"x":null}]})"});
@@ -149,7 +140,7 @@ TEST_F(CollectEventsTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
   EXPECT_EQ(bundle.events[0], data::with(events[0], data::AttributeMap{{"source.type", "CLI"}}));
 }
 
-TEST_F(CollectEventsTest, LeavesOutTheShaAndRefWhenUnknown) {
+TEST_F(UploadBundleTest, LeavesOutTheShaAndRefWhenUnknown) {
   LoopbackServer& server = startServer();
   makeRun(server.baseUrl());
 
@@ -162,7 +153,7 @@ TEST_F(CollectEventsTest, LeavesOutTheShaAndRefWhenUnknown) {
 }
 
 // Replies other than 200 are reported by their status alone; 200 with {} has no build.
-TEST_F(CollectEventsTest, ReportsTheReplyByItsStatus) {
+TEST_F(UploadBundleTest, ReportsTheReplyByItsStatus) {
   struct Case {
     ScriptedReply reply;
     std::string printed;
@@ -197,7 +188,7 @@ TEST_F(CollectEventsTest, ReportsTheReplyByItsStatus) {
   EXPECT_EQ(server.requests().size(), std::size(cases));
 }
 
-TEST_F(CollectEventsTest, ARefusedConnectionIsA503FailureNotAnError) {
+TEST_F(UploadBundleTest, ARefusedConnectionIsA503FailureNotAnError) {
   int port = 0;
   {
     LoopbackServer gone;
@@ -216,7 +207,7 @@ TEST_F(CollectEventsTest, ARefusedConnectionIsA503FailureNotAnError) {
   EXPECT_EQ(buildCopies().size(), 1u);
 }
 
-TEST_F(CollectEventsTest, AnApiKeyThatCannotBeReadStopsBeforeAnythingIsAssembled) {
+TEST_F(UploadBundleTest, AnApiKeyThatCannotBeReadStopsBeforeAnythingIsAssembled) {
   struct Case {
     env::Environment::Entries variables;
     std::string message;
@@ -241,7 +232,7 @@ TEST_F(CollectEventsTest, AnApiKeyThatCannotBeReadStopsBeforeAnythingIsAssembled
   EXPECT_EQ(buildCopies(), std::vector<std::string>{});
 }
 
-TEST_F(CollectEventsTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
+TEST_F(UploadBundleTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
   LoopbackServer& server = startServer();
   makeRun(server.baseUrl());
   const DataEvent invalid(data::DataEventType::note(),
@@ -258,7 +249,7 @@ TEST_F(CollectEventsTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
   EXPECT_EQ(buildCopies(), std::vector<std::string>{});
 }
 
-TEST_F(CollectEventsTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheKey) {
+TEST_F(UploadBundleTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheKey) {
   LoopbackServer& server = startServer();
   server.setDefaultReply({.status = 200, .body = R"({"build":"https://app.example/b/1"})"});
   const std::string at = io::formatUtcMicros(clock.nowMicros()) + ":  ";
@@ -290,7 +281,7 @@ TEST_F(CollectEventsTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheK
   EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(CollectEventsTest, PrintedAddressesHideTheirUserInformation) {
+TEST_F(UploadBundleTest, PrintedAddressesHideTheirUserInformation) {
   LoopbackServer& server = startServer();
   server.enqueue({.status = 200, .body = R"({"build":"https://viewer:pa55@app.example/b/7"})"});
   const std::string withSecret = "http://user:hunter2@127.0.0.1:" + std::to_string(server.port());
@@ -303,7 +294,7 @@ TEST_F(CollectEventsTest, PrintedAddressesHideTheirUserInformation) {
                 " ... done\nBuild: https://***@app.example/b/7\n");
 }
 
-TEST_F(CollectEventsTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiveIsRemoved) {
+TEST_F(UploadBundleTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiveIsRemoved) {
   LoopbackServer& server = startServer();
   server.setDefaultReply({.status = 200, .body = "<html>not json</html>"});
   makeRun(server.baseUrl());
@@ -319,7 +310,7 @@ TEST_F(CollectEventsTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchi
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-class CollectEventsTlsTest : public CollectEventsTest {
+class CollectEventsTlsTest : public UploadBundleTest {
  protected:
   TempDir certificatesDir;
   ostrevane::testing::TestCertificates certificates =
