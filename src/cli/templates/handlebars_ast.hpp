@@ -73,4 +73,7 @@ struct Program {
 // Parses a template and applies the language's white-space control. Throws TemplateError.
 std::unique_ptr<Program> parseTemplate(std::string_view text);
 
+// Throws TemplateError "inline:<line>:<column>: <message>" for a fault in the template's text.
+[[noreturn]] void fail(std::size_t line, std::size_t column, const std::string& message);
+
 }  // namespace ostrevane::cli::templates::handlebars
