@@ -10,7 +10,7 @@ class CollectCommandTest : public CommandRunFixture {};
 
 TEST_F(CollectCommandTest, GitHubActionsUploadsOneBundleAndPrintsTheBuild) {
   server.enqueue({.status = 200, .body = R"({"build":"https://app.example/builds/42","other":1})"});
-  ProcessResult result = run({"collect"}, gitHubVariables());
+  ProcessResult result = run({"collect"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.out,
             "Ostrevane CLI v.0.0.15 - GitHub Action\n"
@@ -59,7 +59,7 @@ TEST_F(CollectCommandTest, GitHubActionsUploadsOneBundleAndPrintsTheBuild) {
 }
 
 TEST_F(CollectCommandTest, GitLabCiWithoutABranchSendsNoRef) {
-  std::map<std::string, std::string> variables = gitLabVariables();
+  std::map<std::string, std::string> variables = gitLabRun();
   variables["CI_COMMIT_BRANCH"] = "";  // removed: a tag pipeline
   ProcessResult result = run({"collect"}, variables);
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -79,7 +79,7 @@ TEST_F(CollectCommandTest, GitLabCiWithoutABranchSendsNoRef) {
 TEST_F(CollectCommandTest, OptionsOverrideTheEnvironmentsDefaults) {
   ProcessResult result = run({"collect", "--enabled", "JUnit", "dart", "--org", "o", "--project",
                               "p", "--module", "m", "--build", "b", "--sha", "s", "--ref", "r"},
-                             gitLabVariables());
+                             gitLabRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::vector<Upload> sent = uploads();
   ASSERT_EQ(sent.size(), 1U);
@@ -108,7 +108,7 @@ TEST_F(CollectCommandTest, FailedUploadsArePrintedAndLeaveTheStatusAlone) {
       server.enqueue(*c.reply);
     }
     const std::string base = c.refused ? refusedBaseUrl() : server.baseUrl();
-    ProcessResult result = run({"collect"}, gitHubVariables(), base);
+    ProcessResult result = run({"collect"}, gitHubRun(), base);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " + base +
                               " ... " + c.outcome + "\n");
@@ -120,7 +120,7 @@ TEST_F(CollectCommandTest, FailedUploadsArePrintedAndLeaveTheStatusAlone) {
 }
 
 TEST_F(CollectCommandTest, MissingApiKeySendsNothing) {
-  std::map<std::string, std::string> variables = gitHubVariables();
+  std::map<std::string, std::string> variables = gitHubRun();
   variables["OSTREVANE_API_KEY"] = "";  // removed
   ProcessResult result = run({"collect"}, variables);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
@@ -145,11 +145,11 @@ TEST_F(CollectCommandTest, UsageErrorsEndWithStatusTwoAndSendNothing) {
   for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
            {"collect"}, {"collect", "--enabled", "jest"}, {"collect", "--bogus"}}) {
     ProcessResult result =
-        run(words, words.size() == 1 ? std::map<std::string, std::string>{} : gitHubVariables());
+        run(words, words.size() == 1 ? std::map<std::string, std::string>{} : gitHubRun());
     EXPECT_EQ(result.exitStatus, 2) << words.back();
     EXPECT_NE(result.err.find("Usage: ostrevane collect"), std::string::npos) << result.err;
   }
-  ProcessResult jest = run({"collect", "--enabled", "jest"}, gitHubVariables());
+  ProcessResult jest = run({"collect", "--enabled", "jest"}, gitHubRun());
   EXPECT_NE(jest.err.find("invalid choice: jest. (choose from all, none, junit, dart, events, "
                           "files, githubAction)"),
             std::string::npos)

@@ -13,6 +13,7 @@
 
 #include "data/bundle/zip_inspection.hpp"
 #include "data/data_event.hpp"
+#include "support/ci_environment.hpp"
 #include "support/loopback_server.hpp"
 #include "support/process_runner.hpp"
 #include "support/temp_dir.hpp"
@@ -28,34 +29,20 @@ using ostrevane::testing::ScriptedReply;
 using ostrevane::testing::TempDir;
 
 inline constexpr const char* kApiKey = "k3y-s3cr3t";
-inline constexpr const char* kSha = "0123456789abcdef0123456789abcdef01234567";
+inline constexpr const char* kSha = kCiSha;
 
-inline std::map<std::string, std::string> gitHubVariables() {
-  return {{"CI", "true"},
-          {"GITHUB_WORKFLOW", ".github/workflows/build.yml"},
-          {"GITHUB_REPOSITORY", "acme/widgets"},
-          {"GITHUB_RUN_ID", "4711"},
-          {"GITHUB_RUN_ATTEMPT", "2"},
-          {"GITHUB_REF", "refs/heads/main"},
-          {"GITHUB_SHA", kSha},
-          {"GITHUB_TRIGGERING_ACTOR", "octocat"},
-          {"GITHUB_API_URL", "https://api.github.com"},
-          {"GITHUB_SERVER_URL", "https://github.com"},
-          {"OSTREVANE_GITHUB_JOB_NAME", "unit-tests"}};
+// The CI variable sets as the program's environment: GitHub Actions as it is, GitLab CI with
+// the job "lint", the commit kSha and no pipeline name.
+inline std::map<std::string, std::string> gitHubRun() {
+  const env::Environment::Entries variables = gitHubVariables();
+  return {variables.begin(), variables.end()};
 }
 
-inline std::map<std::string, std::string> gitLabVariables() {
-  return {{"GITLAB_CI", "true"},
-          {"GITLAB_USER_LOGIN", "alice"},
-          {"CI_API_V4_URL", "https://gitlab.example/api/v4"},
-          {"CI_SERVER_URL", "https://gitlab.example"},
-          {"CI_PROJECT_PATH", "group/sub/app"},
-          {"CI_PIPELINE_ID", "00123"},
-          {"CI_PIPELINE_IID", "7"},
-          {"CI_JOB_NAME", "lint"},
-          {"CI_JOB_URL", "https://gitlab.example/group/sub/app/-/jobs/99"},
-          {"CI_COMMIT_SHA", kSha},
-          {"CI_COMMIT_BRANCH", "main"}};
+inline std::map<std::string, std::string> gitLabRun() {
+  const env::Environment changed = environmentWith(
+      gitLabVariables(),
+      {{"CI_PIPELINE_NAME", std::nullopt}, {"CI_JOB_NAME", "lint"}, {"CI_COMMIT_SHA", kSha}});
+  return {changed.entries().begin(), changed.entries().end()};
 }
 
 // One upload as the server received it, its bundle opened.

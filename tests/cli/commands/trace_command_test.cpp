@@ -42,7 +42,7 @@ TEST_F(TraceCommandTest, EndsWithTheChildsStatusAfterUploadingBothStages) {
     SCOPED_TRACE(c.script);
     const std::size_t before = server.requests().size();
     ProcessResult result =
-        run({"trace", "--name", "unit tests", "--", "sh", "-c", c.script}, gitHubVariables());
+        run({"trace", "--name", "unit tests", "--", "sh", "-c", c.script}, gitHubRun());
     EXPECT_EQ(result.exitStatus, c.status) << result.err;
     EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
     EXPECT_EQ(result.err, "");
@@ -91,7 +91,7 @@ TEST_F(TraceCommandTest, TheChildKeepsItsOwnStreamsAndArguments) {
   // The words after "--" reach the program unchanged, options of its own included.
   ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c",
                               "echo out \"$1\"; echo err \"$2\" >&2", "sh", "-k", "a  b"},
-                             gitLabVariables());
+                             gitLabRun());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   // The banner comes first, before anything the child writes.
   EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitLab CI\nout -k\n");
@@ -110,7 +110,7 @@ TEST_F(TraceCommandTest, TheChildInheritsNoSocketOfTheUpload) {
   // directory may add one more while it reads it.
   ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c",
                               "for f in /proc/self/fd/*; do echo \"${f##*/}\"; done"},
-                             gitHubVariables());
+                             gitHubRun());
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   std::istringstream listed(result.out.substr(result.out.find('\n') + 1));
   for (std::string fd; std::getline(listed, fd);) {
@@ -140,7 +140,7 @@ TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
         work() / ("ran-" + std::to_string(server.requests().size()));
     ProcessResult result =
         run({"trace", "--name", "t", "--", "sh", "-c", "touch \"$0\"; exit 4", marker.string()},
-            gitHubVariables(), base);
+            gitHubRun(), base);
     EXPECT_EQ(result.exitStatus, 4) << result.err;
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
@@ -156,7 +156,7 @@ TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
 
 TEST_F(TraceCommandTest, AProgramThatCannotStartEndsAsAFailedStageAndStatusOne) {
   ProcessResult result =
-      run({"trace", "--name", "t", "--", "no-such-program-here", "x"}, gitHubVariables());
+      run({"trace", "--name", "t", "--", "no-such-program-here", "x"}, gitHubRun());
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_NE(result.err.find("no-such-program-here"), std::string::npos) << result.err;
   const std::vector<data::DataEvent> sent = stages();
@@ -173,7 +173,7 @@ TEST_F(TraceCommandTest, UsageErrorsStartAndUploadNothing) {
            {"trace", "--name", "t", "--"},             // still none
            {"trace", "--", "true"},                    // no --name
            {"trace", "--name", "t", "make", "-k"}}) {  // -k without "--" is an option of trace
-    ProcessResult result = run(words, gitHubVariables());
+    ProcessResult result = run(words, gitHubRun());
     EXPECT_EQ(result.exitStatus, 2) << words.back();
     EXPECT_NE(result.err.find("Usage: ostrevane trace"), std::string::npos) << result.err;
   }
@@ -181,7 +181,7 @@ TEST_F(TraceCommandTest, UsageErrorsStartAndUploadNothing) {
 }
 
 TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {
-  std::map<std::string, std::string> noJobName = gitHubVariables();
+  std::map<std::string, std::string> noJobName = gitHubRun();
   noJobName["OSTREVANE_GITHUB_JOB_NAME"] = "";  // removed
   const std::filesystem::path marker = work() / "ran";
   struct Case {

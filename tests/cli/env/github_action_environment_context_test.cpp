@@ -5,24 +5,12 @@
 #include <functional>
 
 #include "cli/env/environment_variable.hpp"
-#include "support/environment_changes.hpp"
+#include "support/ci_environment.hpp"
 
 namespace ostrevane::cli::env::github {
 namespace {
 
-Environment::Entries fullRun() {
-  return {{"CI", "true"},
-          {"GITHUB_WORKFLOW", ".github/workflows/build.yml"},
-          {"GITHUB_REPOSITORY", "acme/widgets"},
-          {"GITHUB_RUN_ID", "4711"},
-          {"GITHUB_RUN_ATTEMPT", "2"},
-          {"GITHUB_REF", "refs/heads/main"},
-          {"GITHUB_SHA", "0123456789abcdef0123456789abcdef01234567"},
-          {"GITHUB_TRIGGERING_ACTOR", "octocat"},
-          {"GITHUB_API_URL", "https://api.github.com"},
-          {"GITHUB_SERVER_URL", "https://github.com"},
-          {"OSTREVANE_GITHUB_JOB_NAME", "unit-tests"}};
-}
+Environment::Entries fullRun() { return cli::testing::gitHubVariables(); }
 
 // The full set with `changes` applied: a value replaces, nullopt removes the variable.
 Environment runWith(const cli::testing::VariableChanges& changes) {

@@ -4,25 +4,12 @@
 
 #include <functional>
 
-#include "support/environment_changes.hpp"
+#include "support/ci_environment.hpp"
 
 namespace ostrevane::cli::env::gitlab {
 namespace {
 
-Environment::Entries fullPipeline() {
-  return {{"GITLAB_CI", "true"},
-          {"GITLAB_USER_LOGIN", "alice"},
-          {"CI_API_V4_URL", "https://gitlab.example/api/v4"},
-          {"CI_SERVER_URL", "https://gitlab.example"},
-          {"CI_PROJECT_PATH", "group/sub/app"},
-          {"CI_PIPELINE_ID", "00123"},
-          {"CI_PIPELINE_IID", "7"},
-          {"CI_PIPELINE_NAME", "Nightly build"},
-          {"CI_JOB_NAME", "unit-tests"},
-          {"CI_JOB_URL", "https://gitlab.example/group/sub/app/-/jobs/99"},
-          {"CI_COMMIT_SHA", "fedcba9876543210fedcba9876543210fedcba98"},
-          {"CI_COMMIT_BRANCH", "main"}};
-}
+Environment::Entries fullPipeline() { return cli::testing::gitLabVariables(); }
 
 // The full set with `changes` applied: a value replaces, nullopt removes the variable.
 Environment pipelineWith(const cli::testing::VariableChanges& changes) {
