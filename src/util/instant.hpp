@@ -21,11 +21,10 @@ class Instant {
   static Instant fromTimePoint(std::chrono::system_clock::time_point point);
 
   // ISO 8601 in UTC: a date ("yyyy-MM-dd"; a "-" for years before 0000, a "+" and five to
-  // ten digits for years beyond 9999), "T", "HH:mm:ss", an optional fraction of 1 to 9 digits, then
-  // "Z" or an offset
-  // (+HH, +HH:mm or +HH:mm:ss, at most 18 hours), which is folded into the instant. Letters
-  // are matched without regard to case. Throws InvalidArgument
-  // "Text '<text>' could not be parsed as an instant" for anything else.
+  // ten digits for years beyond 9999), "T", "HH:mm:ss", an optional fraction of 1 to 9
+  // digits, then "Z" or an offset (+HH, +HH:mm or +HH:mm:ss, at most 18 hours), which is
+  // folded into the instant. Letters are matched without regard to case. Throws
+  // InvalidArgument "Text '<text>' could not be parsed as an instant" for anything else.
   static Instant parse(std::string_view text);
 
   std::int64_t epochSecond() const noexcept { return m_epochSecond; }

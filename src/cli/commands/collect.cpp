@@ -1,7 +1,6 @@
 #include "cli/commands/collect.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "cli/options/options.hpp"
 #include "cli/run/print_info.hpp"
@@ -87,7 +86,7 @@ Collect::Collect()
       m_identity(*this) {}
 
 void Collect::run() {
-  run::OstrevaneContext& context = ostrevaneContextOf(*this);
+  run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
   // The working directory as "./": the collectors record what they find relative to it.
   const std::vector<data::DataEvent> collected =
@@ -100,14 +99,6 @@ void Collect::run() {
   // The reply is not looked at: a failed upload leaves the exit status alone.
   static_cast<void>(upload::uploadBundle(
       context, {related, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter}));
-}
-
-run::OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
-  auto context = command.callContext().objectAs<run::OstrevaneContext>();
-  if (!context) {
-    throw std::logic_error("command " + command.name() + " runs without the run context");
-  }
-  return *context;
 }
 
 }  // namespace ostrevane::cli::commands

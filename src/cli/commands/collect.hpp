@@ -77,8 +77,4 @@ class Collect final : public OstrevaneCommand {
   options::IdentityOptions m_identity;
 };
 
-// The run context that the root command stored as the context object. Throws
-// std::logic_error when there is none.
-run::OstrevaneContext& ostrevaneContextOf(const parser::Command& command);
-
 }  // namespace ostrevane::cli::commands

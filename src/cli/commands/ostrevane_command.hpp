@@ -27,22 +27,10 @@ class ExitRequest {
   int m_status;
 };
 
-// Base of every command of the main command tree. Declare options as members (they list
-// in declaration order) and add subcommands in the constructor:
-//
-//   class Frobnicate final : public OstrevaneCommand {
-//    public:
-//     Frobnicate() : OstrevaneCommand("frobnicate") {}
-//     std::string help() const override { return "Frobnicates"; }
-//     void run() override { ... m_name.value() ...; callContext().objectAs<OstrevaneContext>() ...
-//     }
-//    private:
-//     parser::Option<std::string> m_name{*this,
-//     parser::textOption("--name").help("Name").required()};
-//   };
-//   parent.addSubcommand(std::make_unique<Frobnicate>());
-//
-// Every subcommand in the tree must be an OstrevaneCommand.
+// Base of every command of the main command tree. Its options are members, listed in
+// declaration order (an options::IdentityOptions member adds the identity options); its
+// subcommands are added in the constructor. run() finds the run context through
+// run::ostrevaneContextOf. Every subcommand in the tree must be an OstrevaneCommand.
 class OstrevaneCommand : public parser::Command {
  public:
   using parser::Command::Command;

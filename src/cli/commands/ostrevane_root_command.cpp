@@ -106,7 +106,6 @@ std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock&
       std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
   // The order of the help listing. Each command is added with one line here.
   root->addSubcommand(std::make_unique<Collect>());
-  //   root->addSubcommand(std::make_unique<Submit>());
   root->addSubcommand(std::make_unique<Trace>());
   root->addSubcommand(std::make_unique<Version>());
   return root;

@@ -47,7 +47,7 @@ Trace::Trace()
           1) {}
 
 void Trace::run() {
-  run::OstrevaneContext& context = ostrevaneContextOf(*this);
+  run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
   AttachmentsRemoval removal(context.getAttachmentsDir());
   io::Clock& clock = context.getClock();

@@ -1,5 +1,7 @@
 #include "cli/run/ostrevane_context.hpp"
 
+#include <stdexcept>
+
 #include "cli/env/environment_context_for.hpp"
 
 namespace ostrevane::cli::run {
@@ -12,5 +14,13 @@ OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& e
     : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
                  std::move(attachmentsDir),
                  env::environmentContextFor({env, clock, randoms, handler, config}), config) {}
+
+OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
+  auto context = command.callContext().objectAs<OstrevaneContext>();
+  if (!context) {
+    throw std::logic_error("command " + command.name() + " runs without the run context");
+  }
+  return *context;
+}
 
 }  // namespace ostrevane::cli::run

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/parser/command.hpp"
 #include "cli/run/run_context.hpp"
 
 namespace ostrevane::cli::run {
@@ -21,5 +22,9 @@ class OstrevaneContext final : public RunContext {
     return a.sameFields(b);
   }
 };
+
+// The run context that the root command stored as `command`'s context object. Throws
+// std::logic_error when there is none.
+OstrevaneContext& ostrevaneContextOf(const parser::Command& command);
 
 }  // namespace ostrevane::cli::run
