@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adapter/production_randoms.hpp"
-#include "cli/clock.hpp"
-#include "cli/terminal.hpp"
+#include "cli/io/clock.hpp"
+#include "cli/io/terminal.hpp"
 #include "data/data_event_type.hpp"
 #include "support/temp_dir.hpp"
 
@@ -30,8 +30,8 @@ struct Parse {
   testing::TempDir dir;
   std::ostringstream out;
   std::ostringstream err;
-  Terminal terminal{out, err};
-  SystemClock clock;
+  io::Terminal terminal{out, err};
+  io::SystemClock clock;
   adapter::ProductionRandoms randoms;
 
   std::vector<DataEvent> run(std::string bytes, std::int64_t anchor = kAnchor) {
