@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests of the bundle assembly and the upload share: a run context whose
-// environment context's attributes the test chooses, and a reader of a written bundle.
+// Test helper of the bundle assembly and upload tests: a reader of a written bundle and of
+// a terminal's lines.
 
 #include <gtest/gtest.h>
 
@@ -12,79 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "adapter/production_randoms.hpp"
-#include "cli/config/ostrevane_config.hpp"
-#include "cli/env/environment_context.hpp"
-#include "cli/run/infrastructure.hpp"
 #include "data/bundle/bundle_metadata.hpp"
 #include "data/bundle/zip_inspection.hpp"
 #include "data/data_event.hpp"
-#include "support/run_context_builder.hpp"
 #include "util/json_codec.hpp"
 
 namespace ostrevane::cli::testing {
-
-// An environment context that gives the attributes a test sets and nothing else.
-class FixedAttributesContext final : public env::EnvironmentContext {
- public:
-  explicit FixedAttributesContext(data::AttributeMap attributes)
-      : m_attributes(std::move(attributes)) {}
-
-  data::AttributeMap attributes() override { return m_attributes; }
-  std::optional<port::BuildId> buildId() override { return std::nullopt; }
-  env::CollectionType collectionType() override { return env::CollectionType::none; }
-  std::string describe() override { return "Test"; }
-  std::vector<data::DataEvent> events() override { return {}; }
-  std::optional<data::attributes::GitAttributes> gitAttributes() override { return std::nullopt; }
-  std::optional<std::string> jobName() override { return std::nullopt; }
-  bool matchesEnvironment() override { return true; }
-  std::optional<port::ModuleId> moduleId() override { return std::nullopt; }
-  std::optional<port::OrgId> orgId() override { return std::nullopt; }
-  std::optional<port::ProjectId> projectId() override { return std::nullopt; }
-  std::optional<port::CommitRef> ref() override { return std::nullopt; }
-  std::optional<port::CommitSHA> sha() override { return std::nullopt; }
-  std::optional<data::attributes::SourceAttributes> sourceAttributes() override {
-    return std::nullopt;
-  }
-  port::Submitter submitter() override {
-    return port::Submitter::of(port::SubmitterType::user, "tester");
-  }
-
- private:
-  data::AttributeMap m_attributes;
-};
-
-// A run context over a FixedAttributesContext, a fixed clock and the production random source.
-class TestInfrastructure final : public run::Infrastructure {
- public:
-  TestInfrastructure(std::filesystem::path attachmentsDir, data::AttributeMap attributes,
-                     bool verbose)
-      : m_attachmentsDir(std::move(attachmentsDir)),
-        m_context(std::move(attributes)),
-        m_verbose(verbose) {}
-
-  env::EnvironmentContext& getEnvironmentContext() override { return m_context; }
-  const std::filesystem::path& getAttachmentsDir() const override { return m_attachmentsDir; }
-  io::Clock& getClock() override { return clock; }
-  const config::OstrevaneConfig& getConfig() const override { return m_config; }
-  port::OstrevaneRandoms& getRandoms() override { return m_randoms; }
-  io::Terminal& getTerminal() override { return m_terminal; }
-  bool getVerbose() const override { return m_verbose; }
-  const env::Environment& getEnvironment() const override { return m_env; }
-
-  FixedClock clock;
-  std::ostringstream out;
-  std::ostringstream err;
-
- private:
-  std::filesystem::path m_attachmentsDir;
-  FixedAttributesContext m_context;
-  bool m_verbose;
-  config::OstrevaneConfig m_config{};
-  adapter::ProductionRandoms m_randoms;
-  env::Environment m_env;
-  io::Terminal m_terminal{out, err};
-};
 
 // A bundle archive as read back with libzip.
 struct ReadBundle {

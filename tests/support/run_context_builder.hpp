@@ -1,14 +1,21 @@
 #pragma once
 
-// A real run context for in-process tests of the cli layer: the no-CI environment context,
-// a fixed clock, the production random source, an HTTP client that is never used.
+// Test helper: a real run context for in-process tests of the cli layer: the no-CI
+// environment context (or one the test gives), a fixed clock, the production random source,
+// an HTTP client that is never used.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "adapter/http_client.hpp"
 #include "adapter/production_randoms.hpp"
+#include "cli/env/environment_context.hpp"
 #include "cli/io/clock.hpp"
+#include "cli/run/collection_context.hpp"
 #include "cli/run/ostrevane_context.hpp"
 #include "port/uri.hpp"
 
@@ -24,14 +31,53 @@ class FixedClock final : public io::Clock {
   std::int64_t m_micros;
 };
 
+// An environment context that gives the attributes a test sets and nothing else.
+class FixedAttributesContext final : public env::EnvironmentContext {
+ public:
+  explicit FixedAttributesContext(data::AttributeMap attributes)
+      : m_attributes(std::move(attributes)) {}
+
+  data::AttributeMap attributes() override { return m_attributes; }
+  std::optional<port::BuildId> buildId() override { return std::nullopt; }
+  env::CollectionType collectionType() override { return env::CollectionType::none; }
+  std::string describe() override { return "Test"; }
+  std::vector<data::DataEvent> events() override { return {}; }
+  std::optional<data::attributes::GitAttributes> gitAttributes() override { return std::nullopt; }
+  std::optional<std::string> jobName() override { return std::nullopt; }
+  bool matchesEnvironment() override { return true; }
+  std::optional<port::ModuleId> moduleId() override { return std::nullopt; }
+  std::optional<port::OrgId> orgId() override { return std::nullopt; }
+  std::optional<port::ProjectId> projectId() override { return std::nullopt; }
+  std::optional<port::CommitRef> ref() override { return std::nullopt; }
+  std::optional<port::CommitSHA> sha() override { return std::nullopt; }
+  std::optional<data::attributes::SourceAttributes> sourceAttributes() override {
+    return std::nullopt;
+  }
+  port::Submitter submitter() override {
+    return port::Submitter::of(port::SubmitterType::user, "tester");
+  }
+
+ private:
+  data::AttributeMap m_attributes;
+};
+
 struct RunContextFixture {
   explicit RunContextFixture(env::Environment::Entries variables = {},
-                             config::OstrevaneConfig config = {}, bool verbose = false)
+                             config::OstrevaneConfig config = {}, bool verbose = false,
+                             std::filesystem::path attachmentsDir = "/nonexistent/attachments")
       : env(std::move(variables)),
         context(std::make_shared<run::OstrevaneContext>(
             core::ApiUris(port::Uri::of("https://api.example.test")), env, handler, clock, randoms,
-            verbose, terminal, "/nonexistent/attachments",
+            verbose, terminal, std::move(attachmentsDir),
             std::make_shared<const config::OstrevaneConfig>(std::move(config)))) {}
+
+  // A run context over the same fields whose environment context is `environmentContext`.
+  std::shared_ptr<run::CollectionContext> withEnvironmentContext(
+      std::shared_ptr<env::EnvironmentContext> environmentContext) {
+    return std::make_shared<run::CollectionContext>(
+        context->uris(), env, handler, clock, randoms, context->getVerbose(), terminal,
+        context->getAttachmentsDir(), std::move(environmentContext), context->config());
+  }
 
   std::ostringstream out;
   std::ostringstream err;

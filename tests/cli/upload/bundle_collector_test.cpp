@@ -12,6 +12,7 @@
 #include "data/builders/note.hpp"
 #include "data/validators/composite_data_event_validator.hpp"
 #include "support/cli_upload.hpp"
+#include "support/run_context_builder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::upload {
@@ -26,27 +27,31 @@ using data::attributes::FileCategory;
 using ostrevane::testing::readFile;
 using ostrevane::testing::TempDir;
 using testing::entriesOf;
+using testing::FixedAttributesContext;
 using testing::linesOf;
 using testing::readBundle;
-using testing::TestInfrastructure;
+using testing::RunContextFixture;
 
 constexpr std::int64_t kMillis = 1'700'000'000'123;  // the fixed clock's time
 
 class BundleCollectorTest : public ::testing::Test {
  protected:
   void makeRun(AttributeMap attributes, bool verbose = false) {
-    infra = std::make_unique<TestInfrastructure>(attachments, std::move(attributes), verbose);
+    fixture = std::make_unique<RunContextFixture>(env::Environment::Entries{},
+                                                  config::OstrevaneConfig{}, verbose, attachments);
+    context = fixture->withEnvironmentContext(
+        std::make_shared<FixedAttributesContext>(std::move(attributes)));
   }
 
   core::OstrevaneResult<void> collect(const std::vector<DataEvent>& events) {
-    if (!infra) {
+    if (!context) {
       makeRun({{"source.type", "CLI"}});
     }
-    return BundleCollector(*infra, UploadDirectories{work.path(), tmp.path()})
+    return BundleCollector(*context, UploadDirectories{work.path(), tmp.path()})
         .collectBundle(zip, events);
   }
 
-  DataEventId newId() { return port::random(DataEventId::factory(), infra->getRandoms()); }
+  DataEventId newId() { return port::random(DataEventId::factory(), context->getRandoms()); }
 
   // Staging leaves nothing behind in the temporary directory, whatever the way out.
   void TearDown() override { EXPECT_EQ(entriesOf(tmp.path()), std::vector<std::string>{}); }
@@ -58,7 +63,8 @@ class BundleCollectorTest : public ::testing::Test {
   const fs::path attachments = attachmentsRoot.path() / "ostrevane-attachmentsQ1w2E3";
   const fs::path zip = out.path() / "ostrevane-bundle123.zip";
   const fs::path buildCopy = work.path() / "build" / ("bb" + std::to_string(kMillis) + ".zip");
-  std::unique_ptr<TestInfrastructure> infra;
+  std::unique_ptr<RunContextFixture> fixture;
+  std::shared_ptr<run::CollectionContext> context;
 };
 
 TEST_F(BundleCollectorTest, AnUploadWithoutEventsHasMetaAndAnEmptyEventsMember) {
@@ -136,7 +142,7 @@ TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachment
   EXPECT_EQ(*bundle.member(files[2].location), "two");
   EXPECT_EQ(bundle.entries.size(), 5u);
 
-  const std::string at = io::formatUtcMicros(infra->clock.nowMicros()) + ":  ";
+  const std::string at = io::formatUtcMicros(fixture->clock.nowMicros()) + ":  ";
   const auto location = [&](std::size_t i) { return files[i].location.toString(); };
   const std::vector<std::string> expected = {
       at + "Collecting 1 files into bundle",
@@ -165,7 +171,7 @@ TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachment
       at + "Creating bundle archive",
       at + "Created bundle archive (" + std::to_string(fs::file_size(zip)) + " bytes)",
   };
-  EXPECT_EQ(linesOf(infra->out.str()), expected);
+  EXPECT_EQ(linesOf(fixture->out.str()), expected);
 }
 
 TEST_F(BundleCollectorTest, AnAttachmentIsCopiedFromThePathThatPassedTheInsideTest) {

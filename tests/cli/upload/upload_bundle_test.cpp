@@ -12,6 +12,7 @@
 #include "data/builders/note.hpp"
 #include "support/cli_upload.hpp"
 #include "support/loopback_server.hpp"
+#include "support/run_context_builder.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 
