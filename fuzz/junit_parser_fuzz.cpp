@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "adapter/production_randoms.hpp"
-#include "cli/clock.hpp"
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 #include "cli/collectors/tests/junit/junit_values.hpp"
-#include "cli/terminal.hpp"
+#include "cli/io/clock.hpp"
+#include "cli/io/terminal.hpp"
 #include "port/decimal.hpp"
 #include "text/error_kinds.hpp"
 
@@ -82,12 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkTimestamp(bytes);
   }
 
-  static cli::SystemClock clock;
+  static cli::io::SystemClock clock;
   static adapter::ProductionRandoms randoms;
   static const cli::collectors::junit::JUnitTestResultParser parser;
   std::ostringstream out;
   std::ostringstream err;
-  cli::Terminal terminal(out, err);
+  cli::io::Terminal terminal(out, err);
   const cli::collectors::ParseContext context{clock, randoms, attachmentsDir(), &terminal};
   cli::collectors::MemoryReportInput input("TEST-fuzz.xml", bytes);
   const std::vector<data::DataEvent> events = parser.parseTestResults(context, input, 0);

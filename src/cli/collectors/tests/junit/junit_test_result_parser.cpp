@@ -12,6 +12,7 @@
 #include "cli/collectors/tests/junit/xml.hpp"
 #include "data/builders/test_result.hpp"
 #include "data/builders/wrapping.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::collectors::junit {
 
@@ -335,25 +336,6 @@ class ReportBuilder final : public XmlContentHandler {
   std::uint64_t m_captured = 0;
 };
 
-// Control characters of a report's name or of the parser's message shown escaped, so that a
-// report cannot write escape sequences into the CI log.
-std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 JUnitTestResultParser::JUnitTestResultParser(InlineCommands inlineCommands)
@@ -369,12 +351,15 @@ bool JUnitTestResultParser::streamTestResults(
     return true;
   }
   if (context.terminal != nullptr) {
+    // libxml2 spreads some messages over two lines; the report gets one.
     std::string reason = *failure;
     for (char& c : reason) {
       if (c == '\n') c = ' ';
     }
-    context.terminal->printlnError("Could not read JUnit report " + printable(input.name()) + ": " +
-                                   printable(reason));
+    // Names and messages quote the report: its control characters are shown escaped.
+    context.terminal->printlnError("Could not read JUnit report " +
+                                   text::escapeControlCharacters(input.name()) + ": " +
+                                   text::escapeControlCharacters(reason));
   }
   return false;
 }

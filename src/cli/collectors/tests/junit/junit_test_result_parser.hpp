@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/clock.hpp"
 #include "cli/collectors/tests/test_result_parser.hpp"
+#include "cli/io/clock.hpp"
 #include "data/data_event.hpp"
 #include "data/data_event_id.hpp"
 #include "port/ostrevane_randoms.hpp"
@@ -16,7 +16,7 @@ namespace ostrevane::cli::collectors::junit {
 // Runs the in-line command lines of one suite's captured standard output; the events refer to
 // `relatedTo`, the suite's output event.
 using InlineCommands = std::function<std::vector<data::DataEvent>(
-    Clock& clock, port::OstrevaneRandoms& randoms, const data::DataEventId& relatedTo,
+    io::Clock& clock, port::OstrevaneRandoms& randoms, const data::DataEventId& relatedTo,
     std::string_view systemOut)>;
 
 // Turns a JUnit XML report into "test-result" events: per suite its cases in document order,

@@ -144,7 +144,7 @@ TEST_F(JUnitParserTest, ControlCharactersOfTheNameAndMessageArePrintedEscaped) {
   const JUnitTestResultParser parser;
   const ParseContext context{clock, randoms, attachments.path(), &terminal};
   EXPECT_THAT(parser.parseTestResults(context, input, kCreationTime), IsEmpty());
-  EXPECT_THAT(stderrText(), StartsWith("Could not read JUnit report odd\\x1B[2Jname.xml: "));
+  EXPECT_THAT(stderrText(), StartsWith("Could not read JUnit report odd%1B[2Jname.xml: "));
   EXPECT_EQ(stderrText().find('\x1b'), std::string::npos);
 }
 

@@ -13,9 +13,9 @@
 
 #include "adapter/production_randoms.hpp"
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
-#include "cli/run_context_fixture.hpp"
-#include "cli/terminal.hpp"
+#include "cli/io/terminal.hpp"
 #include "data/data_event.hpp"
+#include "support/run_context_builder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::collectors::junit::testing {
@@ -48,7 +48,7 @@ class JUnitParserTest : public ::testing::Test {
   ostrevane::testing::TempDir attachments;
   std::ostringstream out;
   std::ostringstream err;
-  Terminal terminal{out, err};
+  io::Terminal terminal{out, err};
 
  private:
   JUnitTestResultParser m_parser;

@@ -451,7 +451,7 @@ struct HookCall {
 
 TEST_F(JUnitParserTest, RunsInlineCommandsOverSystemOutAgainstTheOutputEvent) {
   std::vector<HookCall> calls;
-  const JUnitTestResultParser parser([&calls](Clock&, port::OstrevaneRandoms& source,
+  const JUnitTestResultParser parser([&calls](io::Clock&, port::OstrevaneRandoms& source,
                                               const data::DataEventId& relatedTo,
                                               std::string_view systemOut) {
     calls.push_back({relatedTo.toString(), std::string(systemOut)});
@@ -488,7 +488,7 @@ TEST_F(JUnitParserTest, RunsInlineCommandsOverSystemOutAgainstTheOutputEvent) {
 
 TEST_F(JUnitParserTest, SharedSystemOutRunsOnceForEverySuiteThatTakesIt) {
   std::vector<HookCall> calls;
-  const JUnitTestResultParser parser([&calls](Clock&, port::OstrevaneRandoms&,
+  const JUnitTestResultParser parser([&calls](io::Clock&, port::OstrevaneRandoms&,
                                               const data::DataEventId& relatedTo,
                                               std::string_view systemOut) {
     calls.push_back({relatedTo.toString(), std::string(systemOut)});
