@@ -1,6 +1,7 @@
 #include "cli/env/environment_context_for.hpp"
 
 #include "cli/env/github/github_action_environment_context.hpp"
+#include "cli/env/github/github_action_with_token_environment_context.hpp"
 #include "cli/env/gitlab/gitlab_ci_environment_context.hpp"
 #include "cli/env/no_op_environment_context.hpp"
 
@@ -10,7 +11,11 @@ const std::vector<EnvironmentContextCandidate>& ciEnvironmentContexts() {
   // In the order tried. Each entry: [](const EnvironmentContextInputs& in) {
   //   return std::make_unique<SomeCiEnvironmentContext>(in.env, ...); }
   static const std::vector<EnvironmentContextCandidate> kCandidates = {
-      // GitHub Actions with an API token goes first, here, when it is built.
+      [](const EnvironmentContextInputs& in) -> std::unique_ptr<EnvironmentContext> {
+        return std::make_unique<github::GitHubActionWithTokenEnvironmentContext>(
+            in.env, in.clock, in.randoms, in.handler, in.config, github::GitHubEventMakers{},
+            in.logVerbose);
+      },
       [](const EnvironmentContextInputs& in) -> std::unique_ptr<EnvironmentContext> {
         return std::make_unique<github::GitHubActionEnvironmentContext>(in.env);
       },

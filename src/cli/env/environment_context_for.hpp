@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "cli/config/ostrevane_config.hpp"
@@ -25,6 +26,8 @@ struct EnvironmentContextInputs {
   port::OstrevaneRandoms& randoms;
   adapter::HttpClient& handler;
   std::shared_ptr<const config::OstrevaneConfig> config;
+  // Shows one verbose line of the run (nothing in a run that is not verbose).
+  std::function<void(std::string_view message)> logVerbose{};
 };
 
 // Builds one candidate form; building only stores the inputs, nothing is read yet.

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cli/env/environment_context_for.hpp"
+#include "cli/run/print_info.hpp"
 
 namespace ostrevane::cli::run {
 
@@ -13,7 +14,12 @@ OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& e
                                    std::shared_ptr<const config::OstrevaneConfig> config)
     : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
                  std::move(attachmentsDir),
-                 env::environmentContextFor({env, clock, randoms, handler, config}), config) {}
+                 env::environmentContextFor(
+                     {env, clock, randoms, handler, config,
+                      [verbose, &clock, &terminal](std::string_view message) {
+                        logVerbose(verbose, clock, terminal, message);
+                      }}),
+                 config) {}
 
 OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
   auto context = command.callContext().objectAs<OstrevaneContext>();

@@ -17,13 +17,18 @@ void printInfo(OstrevaneContext& context) {
 }
 
 void logVerbose(Infrastructure& infrastructure, std::string_view message) {
-  if (!infrastructure.getVerbose()) {
+  logVerbose(infrastructure.getVerbose(), infrastructure.getClock(), infrastructure.getTerminal(),
+             message);
+}
+
+void logVerbose(bool verbose, io::Clock& clock, io::Terminal& terminal, std::string_view message) {
+  if (!verbose) {
     return;
   }
-  std::string line = io::formatUtcMicros(infrastructure.getClock().nowMicros());
+  std::string line = io::formatUtcMicros(clock.nowMicros());
   line += ":  ";
   line += message;
-  infrastructure.getTerminal().println(line);
+  terminal.println(line);
 }
 
 }  // namespace ostrevane::cli::run

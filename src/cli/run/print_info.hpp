@@ -20,5 +20,7 @@ void printInfo(OstrevaneContext& context);
 // For a verbose run one line: the clock's instant in UTC as yyyy-MM-ddTHH:mm:ss.SSSSSSZ,
 // ":  " and `message`. Nothing otherwise.
 void logVerbose(Infrastructure& infrastructure, std::string_view message);
+// The same over the three parts it needs.
+void logVerbose(bool verbose, io::Clock& clock, io::Terminal& terminal, std::string_view message);
 
 }  // namespace ostrevane::cli::run

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/env/environment_variable.hpp"
+#include "cli/github/github_token.hpp"
 #include "port/commit_ref.hpp"
 #include "port/commit_sha.hpp"
 #include "port/uri.hpp"
@@ -35,6 +36,10 @@ struct GitHubEnvironment {
       valueVariable<Presence::required>("GITHUB_REF", port::CommitRef::factory());
   static inline const RequiredVariable<port::CommitSHA> GITHUB_SHA =
       valueVariable<Presence::required>("GITHUB_SHA", port::CommitSHA::factory());
+  // The GitHub API token when the configuration names none (see the token context).
+  static inline const OptionalVariable<ostrevane::cli::github::GitHubToken> OSTREVANE_GITHUB_TOKEN =
+      valueVariable<Presence::optional>("OSTREVANE_GITHUB_TOKEN",
+                                        ostrevane::cli::github::GitHubToken::factory());
   static inline const RequiredVariable<std::string> GITHUB_TRIGGERING_ACTOR =
       textVariable<Presence::required>("GITHUB_TRIGGERING_ACTOR");
 };
