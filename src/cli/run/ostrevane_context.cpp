@@ -12,14 +12,14 @@ OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& e
                                    port::OstrevaneRandoms& randoms, bool verbose,
                                    io::Terminal& terminal, std::filesystem::path attachmentsDir,
                                    std::shared_ptr<const config::OstrevaneConfig> config)
-    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
-                 std::move(attachmentsDir),
-                 env::environmentContextFor(
-                     {env, clock, randoms, handler, config,
-                      [verbose, &clock, &terminal](std::string_view message) {
-                        logVerbose(verbose, clock, terminal, message);
-                      }}),
-                 config) {}
+    : RunContext(
+          std::move(uris), env, handler, clock, randoms, verbose, terminal,
+          std::move(attachmentsDir),
+          env::environmentContextFor({env, clock, randoms, handler, config,
+                                      [verbose, &clock, &terminal](std::string_view message) {
+                                        logVerbose(verbose, clock, terminal, message);
+                                      }}),
+          config) {}
 
 OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
   auto context = command.callContext().objectAs<OstrevaneContext>();

@@ -43,12 +43,13 @@ core::ModuleDescriptor moduleOf(const gh::GitHubWorkflowRun& run) {
 }
 
 core::BuildDescriptor buildOf(const gh::GitHubWorkflowRun& run) {
-  return core::BuildDescriptor(
-      moduleOf(run),
-      port::BuildId::of(std::to_string(run.id) + "_" + std::to_string(run.run_attempt)));
+  return core::BuildDescriptor(moduleOf(run), port::BuildId::of(std::to_string(run.id) + "_" +
+                                                                std::to_string(run.run_attempt)));
 }
 
-port::CommitSHA shaOf(const gh::GitHubWorkflowRun& run) { return port::CommitSHA::of(run.head_sha); }
+port::CommitSHA shaOf(const gh::GitHubWorkflowRun& run) {
+  return port::CommitSHA::of(run.head_sha);
+}
 
 // Messages that hold replies and variables: control characters are escaped before they reach
 // the terminal or the CI log.
@@ -103,8 +104,8 @@ gh::GitHubClient& GitHubActionWithTokenEnvironmentContext::githubClient() {
           Env::OSTREVANE_GITHUB_TOKEN.name() + " environment variable.");
     }
     port::Uri apiBase = Env::GITHUB_API_URL.read(*m_env);
-    m_client = std::make_unique<gh::GitHubClient>(std::move(*token), std::move(apiBase),
-                                                  *m_handler, m_logVerbose);
+    m_client = std::make_unique<gh::GitHubClient>(std::move(*token), std::move(apiBase), *m_handler,
+                                                  m_logVerbose);
   }
   return *m_client;
 }
@@ -115,8 +116,8 @@ const gh::GitHubWorkflowRun& GitHubActionWithTokenEnvironmentContext::workflow()
     const std::string repository = Env::GITHUB_REPOSITORY.read(*m_env);
     auto result = gh::getWorkflowRun(githubClient(), repository, runId);
     if (result.isFailure()) {
-      fail("Could not get GitHub workflow run " + std::to_string(runId) + " in repo " +
-           repository + ": " + result.toString());
+      fail("Could not get GitHub workflow run " + std::to_string(runId) + " in repo " + repository +
+           ": " + result.toString());
     }
     m_workflowRun = result.value();
   }
@@ -174,8 +175,8 @@ std::vector<data::DataEvent> GitHubActionWithTokenEnvironmentContext::events() {
   }
   std::optional<std::int64_t> fallback;
   for (const auto& event : events) {
-    if (auto completedAt =
-            data::attribute(event, data::attributes::DataEventAttributeKeys::BUILD_STAGE_COMPLETED_AT)) {
+    if (auto completedAt = data::attribute(
+            event, data::attributes::DataEventAttributeKeys::BUILD_STAGE_COMPLETED_AT)) {
       fallback = std::max(fallback.value_or(*completedAt), *completedAt);
     }
   }
@@ -192,8 +193,8 @@ std::vector<data::DataEvent> GitHubActionWithTokenEnvironmentContext::events() {
     // The event's ref is the job's own, not the run's head branch.
     const port::CommitRef ref = Env::GITHUB_REF.read(*m_env);
     if (m_makers.commit) {
-      for (auto& event : m_makers.commit(*headCommit, repoPath(run), ref, fallbackMillis,
-                                         *m_randoms)) {
+      for (auto& event :
+           m_makers.commit(*headCommit, repoPath(run), ref, fallbackMillis, *m_randoms)) {
         events.push_back(std::move(event));
       }
     }

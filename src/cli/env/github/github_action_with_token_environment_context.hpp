@@ -69,7 +69,8 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
                                           port::OstrevaneRandoms& randoms,
                                           adapter::HttpClient& handler,
                                           std::shared_ptr<const config::OstrevaneConfig> config,
-                                          GitHubEventMakers makers = {}, VerboseLog logVerbose = {});
+                                          GitHubEventMakers makers = {},
+                                          VerboseLog logVerbose = {});
 
   // "<run id>_<run_attempt>" of the run.
   std::optional<port::BuildId> buildId() override;
