@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "text/error_kinds.hpp"
+
 namespace ostrevane::util {
 
 namespace {
@@ -85,6 +87,15 @@ std::string doubleText(double value) {
   }
   text += digits.substr(0, 1) + "." + (digits.size() > 1 ? digits.substr(1) : "0");
   return text + "E" + std::to_string(decimal.exponent);
+}
+
+port::Decimal decimalOf(double value) {
+  if (!std::isfinite(value)) {
+    throw NumberFormat(std::string("Character ") + (std::isnan(value) ? "N" : "I") +
+                       " is neither a decimal digit number, decimal point, nor \"e\" notation "
+                       "exponential mark.");
+  }
+  return port::Decimal::parse(doubleText(value == 0.0 ? 0.0 : value));
 }
 
 }  // namespace ostrevane::util
