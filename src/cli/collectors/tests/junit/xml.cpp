@@ -23,6 +23,9 @@ namespace {
 // XML_PARSE_HUGE (needed for system-out sections beyond 10 MB) switches libxml2's own
 // amplification check off, so this budget stands in for it.
 constexpr std::uint64_t kEntityBudget = std::uint64_t{16} << 20;
+// Entity references that a document may make in all; each costs the parser a pass over the
+// entity's text even when that text is empty.
+constexpr std::uint64_t kMaxEntityReferences = 1'000'000;
 // Entities nested deeper than this count as beyond the budget.
 constexpr int kMaxEntityNesting = 64;
 constexpr std::uint64_t kUnbounded = std::numeric_limits<std::uint64_t>::max() / 4;
@@ -163,6 +166,9 @@ class SaxReader {
                            const xmlChar* systemId, xmlChar* content);
   static xmlEntityPtr onGetEntity(void* context, const xmlChar* name);
   static xmlEntityPtr onGetParameterEntity(void* context, const xmlChar* name);
+  // Looks `name` up through `lookup` and charges one reference to it.
+  xmlEntityPtr reference(const xmlChar* name, xmlEntityPtr (*lookup)(void*, const xmlChar*),
+                         xmlEntityType internalType);
   static void onStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,
                              const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                              int attributeCount, int defaultedCount, const xmlChar** attributes);
@@ -179,6 +185,10 @@ class SaxReader {
   std::exception_ptr m_error;
   std::optional<std::string> m_firstFatal;
   std::uint64_t m_charged = 0;
+  std::uint64_t m_references = 0;
+  // The entity just declared: libxml2 looks it up once right after its declaration, which
+  // expands nothing.
+  std::string m_declared;
   std::unordered_map<xmlEntityPtr, std::uint64_t> m_sizes;
   std::string m_name;
 };
@@ -322,7 +332,8 @@ std::uint64_t SaxReader::expandedSize(xmlEntityPtr entity, int depth) {
     const auto* key = reinterpret_cast<const xmlChar*>(name.c_str());
     xmlEntityPtr ref =
         parameter ? xmlGetParameterEntity(m_ctxt->myDoc, key) : xmlGetDocEntity(m_ctxt->myDoc, key);
-    if (ref != nullptr) size += expandedSize(ref, depth + 1);
+    // A reference costs one pass even when it expands to nothing (or to nothing yet).
+    size += 1 + (ref != nullptr ? expandedSize(ref, depth + 1) : 0);
     i = end;
   }
   size = std::min(size, kUnbounded);
@@ -340,29 +351,44 @@ void SaxReader::onInternalSubset(void* context, const xmlChar* name, const xmlCh
 
 void SaxReader::onEntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId,
                              const xmlChar* systemId, xmlChar* content) {
-  xmlSAX2EntityDecl(of(context).m_ctxt, name, type, publicId, systemId, content);
+  SaxReader& reader = of(context);
+  xmlSAX2EntityDecl(reader.m_ctxt, name, type, publicId, systemId, content);
+  reader.m_declared.assign(view(name));
+}
+
+xmlEntityPtr SaxReader::reference(const xmlChar* name,
+                                  xmlEntityPtr (*lookup)(void*, const xmlChar*),
+                                  xmlEntityType internalType) {
+  if (m_stopped) return nullptr;
+  xmlEntityPtr entity = lookup(m_ctxt, name);
+  const bool justDeclared = !m_declared.empty() && view(name) == m_declared;
+  m_declared.clear();
+  if (entity == nullptr || entity->etype != internalType || justDeclared) {
+    return entity;
+  }
+  if (++m_references > kMaxEntityReferences) {
+    stop("more than " + std::to_string(kMaxEntityReferences) + " entity references");
+    return nullptr;
+  }
+  // Sizes are upper bounds over everything declared when they are first needed; every nested
+  // reference made while expanding is charged again on its own, so a size that missed a later
+  // declaration still costs at least its own text.
+  if (!charge(1 + expandedSize(entity, 0))) {
+    return nullptr;
+  }
+  return entity;
 }
 
 xmlEntityPtr SaxReader::onGetEntity(void* context, const xmlChar* name) {
-  SaxReader& reader = of(context);
-  if (reader.m_stopped) return nullptr;
-  xmlEntityPtr entity = xmlSAX2GetEntity(reader.m_ctxt, name);
-  if (entity != nullptr && entity->etype == XML_INTERNAL_GENERAL_ENTITY &&
-      !reader.charge(reader.expandedSize(entity, 0))) {
-    return nullptr;
-  }
-  return entity;
+  return of(context).reference(
+      name, [](void* ctxt, const xmlChar* n) { return xmlSAX2GetEntity(ctxt, n); },
+      XML_INTERNAL_GENERAL_ENTITY);
 }
 
 xmlEntityPtr SaxReader::onGetParameterEntity(void* context, const xmlChar* name) {
-  SaxReader& reader = of(context);
-  if (reader.m_stopped) return nullptr;
-  xmlEntityPtr entity = xmlSAX2GetParameterEntity(reader.m_ctxt, name);
-  if (entity != nullptr && entity->etype == XML_INTERNAL_PARAMETER_ENTITY &&
-      !reader.charge(reader.expandedSize(entity, 0))) {
-    return nullptr;
-  }
-  return entity;
+  return of(context).reference(
+      name, [](void* ctxt, const xmlChar* n) { return xmlSAX2GetParameterEntity(ctxt, n); },
+      XML_INTERNAL_PARAMETER_ENTITY);
 }
 
 void SaxReader::onStartElement(void* context, const xmlChar* localname, const xmlChar* prefix,

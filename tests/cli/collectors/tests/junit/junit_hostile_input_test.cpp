@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,21 @@ std::string billionLaughs() {
     xml += "'>";
   }
   return xml + "]><testsuite name='&lol9;'><system-out>&lol9;</system-out></testsuite>";
+}
+
+// The same, declared leaves last, and with entities that expand to nothing: each reference still
+// costs the parser a pass.
+std::string emptyLaughs(bool reversed) {
+  std::vector<std::string> declarations{"<!ENTITY e0 ''>"};
+  for (int i = 1; i <= 9; ++i) {
+    std::string d = "<!ENTITY e" + std::to_string(i) + " '";
+    for (int k = 0; k < 10; ++k) d += "&e" + std::to_string(i - 1) + ";";
+    declarations.push_back(d + "'>");
+  }
+  if (reversed) std::reverse(declarations.begin(), declarations.end());
+  std::string xml = "<!DOCTYPE testsuite [";
+  for (const std::string& d : declarations) xml += d;
+  return xml + "]><testsuite name='S'><system-out>&e9;</system-out></testsuite>";
 }
 
 // One entity of 64 KiB referenced 1,000 times: each reference is small, all together not.
@@ -101,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "<system-out>&a;</system-out></testsuite>",
                    "entity"},
         BrokenCase{"billionLaughs", billionLaughs(), "entity expansion beyond"},
+        BrokenCase{"emptyLaughs", emptyLaughs(false), "entity expansion beyond"},
+        BrokenCase{"emptyLaughsDeclaredBackwards", emptyLaughs(true), "entity expansion beyond"},
         BrokenCase{"quadraticBlowup", quadraticBlowup(), "entity expansion beyond"},
         BrokenCase{"parameterEntityLaughs", parameterLaughs(), "entity expansion beyond"},
         BrokenCase{"nestedCaptures", nestedCaptures(), "nested elements repeat more text"}),
