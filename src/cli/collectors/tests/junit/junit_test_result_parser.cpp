@@ -10,6 +10,7 @@
 #include "cli/collectors/tests/junit/junit_values.hpp"
 #include "cli/collectors/tests/junit/test_stats.hpp"
 #include "cli/collectors/tests/junit/xml.hpp"
+#include "cli/inline/ostrevane_internal_collector.hpp"
 #include "data/builders/test_result.hpp"
 #include "data/builders/wrapping.hpp"
 #include "text/control_characters.hpp"
@@ -377,7 +378,7 @@ std::vector<data::DataEvent> JUnitTestResultParser::parseTestResults(
 }
 
 const JUnitTestResultParser& junitTestResultParser() {
-  static const JUnitTestResultParser instance;
+  static const JUnitTestResultParser instance(in_line::collectInlineCommands);
   return instance;
 }
 

@@ -45,7 +45,7 @@ class JUnitTestResultParser final : public TestResultParser {
   InlineCommands m_inlineCommands;
 };
 
-// The one shared instance.
+// The one shared instance, which runs the in-line commands of system-out.
 const JUnitTestResultParser& junitTestResultParser();
 
 }  // namespace ostrevane::cli::collectors::junit

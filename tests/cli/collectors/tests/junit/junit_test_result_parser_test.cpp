@@ -544,5 +544,22 @@ TEST(JUnitSharedParser, HasTheCollectorIdJunit) {
   EXPECT_EQ(&junitTestResultParser(), &junitTestResultParser());
 }
 
+TEST_F(JUnitParserTest, SharedParserRunsInlineCommandsOfSystemOut) {
+  const std::vector<DataEvent> events = parse(
+      "<testsuite name='S'><testcase classname='C'/><system-out>starting\n"
+      "##ostrevane metric --name coverage --value 81.5\n</system-out>"
+      "<system-err>##ostrevane metric --name ignored --value 1</system-err></testsuite>",
+      junitTestResultParser());
+  ASSERT_EQ(events.size(), 4u);
+  const DataEvent& metric = events[2];
+  EXPECT_EQ(metric.type().toString(), "metric");
+  EXPECT_EQ(attr(metric, "metric.name"), "coverage");
+  EXPECT_EQ(attr(metric, "event.relatedTo"), events[3].id().toString());
+  EXPECT_EQ(category(events[3]), "test-suite");
+  ASSERT_TRUE(events[3].attachments().has_value());
+  EXPECT_EQ(events[3].attachments()->size(), 2u);
+  EXPECT_THAT(out.str(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::collectors::junit::testing
