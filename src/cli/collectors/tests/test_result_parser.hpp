@@ -56,20 +56,29 @@ struct ParseContext {
   io::Terminal* terminal = nullptr;
 };
 
+// Which time of a report file the collector hands its parser as the report's time.
+enum class ReportTime {
+  creation,      // the birth time, where the file system records one, else the last modification
+  lastModified,  // for reports whose times count back from when the file was last written
+};
+
 // Base of the test-report parsers. Each concrete parser exists once, with its fixed id.
 class TestResultParser {
  public:
-  explicit TestResultParser(data::attributes::DataEventCollectorId collectorId)
-      : m_collectorId(std::move(collectorId)) {}
+  explicit TestResultParser(data::attributes::DataEventCollectorId collectorId,
+                            ReportTime reportTime = ReportTime::creation)
+      : m_collectorId(std::move(collectorId)), m_reportTime(reportTime) {}
   virtual ~TestResultParser() = default;
   TestResultParser(const TestResultParser&) = delete;
   TestResultParser& operator=(const TestResultParser&) = delete;
 
   const data::attributes::DataEventCollectorId& collectorId() const { return m_collectorId; }
+  ReportTime reportTime() const { return m_reportTime; }
 
   // The events of one report in the order they go to the sink. `creationTimeMillis` is the
-  // report file's creation time. A report that cannot be read or decoded gives no events;
-  // any other error (an attachment that cannot be written) is thrown.
+  // report file's time of reportTime(), in milliseconds since the epoch. A report that cannot be
+  // read or decoded gives no events; any other error (an attachment that cannot be written) is
+  // thrown.
   virtual std::vector<data::DataEvent> parseTestResults(const ParseContext& context,
                                                         ReportInput& input,
                                                         std::int64_t creationTimeMillis) const = 0;
@@ -83,6 +92,7 @@ class TestResultParser {
 
  private:
   data::attributes::DataEventCollectorId m_collectorId;
+  ReportTime m_reportTime;
 };
 
 }  // namespace ostrevane::cli::collectors

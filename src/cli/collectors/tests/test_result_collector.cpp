@@ -1,0 +1,78 @@
+#include "cli/collectors/tests/test_result_collector.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+#include "adapter/file_times.hpp"
+#include "cli/util/file_discovery.hpp"
+#include "data/attributes/collector_attributes.hpp"
+#include "data/builders/ostrevane_event.hpp"
+#include "port/ostrevane_randoms.hpp"
+
+namespace ostrevane::cli::collectors {
+
+FileReportInput::FileReportInput(const std::filesystem::path& path, std::string name)
+    : m_file(std::fopen(path.c_str(), "rb")), m_name(std::move(name)) {
+  if (!m_file) {
+    throw std::system_error(errno, std::generic_category(), "Cannot open report " + m_name);
+  }
+}
+
+std::size_t FileReportInput::read(char* buffer, std::size_t size) {
+  if (!m_file) {
+    return 0;
+  }
+  const std::size_t n = std::fread(buffer, 1, size, m_file.get());
+  if (n < size && std::ferror(m_file.get()) != 0) {
+    throw std::system_error(errno, std::generic_category(), "Cannot read report " + m_name);
+  }
+  return n;
+}
+
+void FileReportInput::close() {
+  if (std::FILE* file = m_file.release(); file != nullptr && std::fclose(file) != 0) {
+    throw std::system_error(errno, std::generic_category(), "Cannot close report " + m_name);
+  }
+}
+
+std::int64_t reportFileTimeMillis(const std::filesystem::path& file, ReportTime choice) {
+  const adapter::FileTimes times = adapter::readFileTimes(file);
+  return choice == ReportTime::lastModified ? times.lastModifiedMillis
+                                            : times.creationOrModifiedMillis();
+}
+
+void collectAndParseTestResults(Clock& clock, port::OstrevaneRandoms& randoms,
+                                const std::filesystem::path& root,
+                                const std::filesystem::path& attachmentsDir,
+                                const std::vector<std::string>& include,
+                                const std::vector<std::string>& exclude,
+                                const TestResultParser& parser, const EventSink& sink,
+                                Terminal& terminal) {
+  // Read before the search, so the timing event covers it.
+  const std::int64_t startedAt = clock.millis();
+  // The run's clock is the system clock in UTC; the parsers get it too, so that a test's
+  // clock reaches them.
+  const ParseContext context{clock, randoms, attachmentsDir, &terminal};
+  for (const std::filesystem::path& file : collectFiles(root, include, exclude)) {
+    std::vector<data::DataEvent> tagged;
+    {
+      FileReportInput input(file, file.string());
+      const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
+      const data::attributes::CollectorAttributes collector(parser.collectorId(),
+                                                            asLocalPathTo(file, root));
+      for (const data::DataEvent& event : parser.parseTestResults(context, input, fileTime)) {
+        tagged.push_back(data::with(event, collector));
+      }
+      input.close();
+    }
+    for (const data::DataEvent& event : tagged) {
+      sink(event);
+    }
+  }
+  const std::int64_t completedAt = clock.millis();
+  sink(data::builders::OstrevaneEvent(
+      port::random(data::DataEventId::factory(), randoms), completedAt,
+      data::attributes::OstrevaneEventCategory::collectTestResults, startedAt, completedAt));
+}
+
+}  // namespace ostrevane::cli::collectors

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/clock.hpp"
+#include "cli/collectors/event_sink.hpp"
+#include "cli/collectors/tests/test_result_parser.hpp"
+#include "cli/terminal.hpp"
+
+namespace ostrevane::port {
+class OstrevaneRandoms;
+}
+
+namespace ostrevane::cli::collectors {
+
+// A report file opened for reading. close() reports a failed close; the destructor closes
+// silently (after an earlier error, that error is the one that counts).
+class FileReportInput final : public ReportInput {
+ public:
+  // Opens `path` for reading; `name` is the report's name for messages. Throws
+  // std::system_error naming the path when it cannot be opened.
+  FileReportInput(const std::filesystem::path& path, std::string name);
+
+  // Throws std::system_error naming the report on a read error.
+  std::size_t read(char* buffer, std::size_t size) override;
+  const std::string& name() const override { return m_name; }
+  // Throws std::system_error naming the report when closing fails.
+  void close();
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
+  };
+  std::unique_ptr<std::FILE, Closer> m_file;
+  std::string m_name;
+};
+
+// The time of `file` that `choice` names, in milliseconds since the epoch: its birth time
+// where the file system records one, else its last modification; or its last modification.
+// Throws std::system_error when the file's times cannot be read.
+std::int64_t reportFileTimeMillis(const std::filesystem::path& file, ReportTime choice);
+
+// Finds the reports under `root` by the globs (collectFiles) and hands each one, in path
+// order, to `parser` with its file time; tags every event with the parser's collector id and
+// the report's path relative to `root` (replacing such attributes in place) and gives them to
+// the sink, file by file. Ends with one "collect-test-results" timing event from a clock read
+// before the search to one read after the last report. Any error leaves at once: events of
+// earlier reports stay in the sink, no timing event follows. `terminal` is where the parser
+// reports a report it cannot read.
+void collectAndParseTestResults(Clock& clock, port::OstrevaneRandoms& randoms,
+                                const std::filesystem::path& root,
+                                const std::filesystem::path& attachmentsDir,
+                                const std::vector<std::string>& include,
+                                const std::vector<std::string>& exclude,
+                                const TestResultParser& parser, const EventSink& sink,
+                                Terminal& terminal);
+
+}  // namespace ostrevane::cli::collectors

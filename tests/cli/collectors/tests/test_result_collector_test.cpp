@@ -1,0 +1,297 @@
+// The frame that hands report files to a parser: order, tagging, file times, the timing
+// event, failures; and the parsers' text attachments.
+
+#include "cli/collectors/tests/test_result_collector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "adapter/file_times.hpp"
+#include "adapter/production_randoms.hpp"
+#include "data/data_event_type.hpp"
+#include "port/ostrevane_randoms.hpp"
+#include "support/temp_dir.hpp"
+
+namespace ostrevane::cli::collectors {
+namespace {
+
+namespace fs = std::filesystem;
+using ostrevane::testing::TempDir;
+
+// Every reading is one millisecond after the one before.
+class TickingClock final : public Clock {
+ public:
+  std::int64_t nowMicros() override { return m_micros += 1000; }
+
+ private:
+  std::int64_t m_micros = 1'700'000'000'000'000;
+};
+
+std::string readAll(ReportInput& input) {
+  std::string bytes;
+  char buffer[3];  // small, so that a report takes several reads
+  for (std::size_t n; (n = input.read(buffer, sizeof buffer)) > 0;) {
+    bytes.append(buffer, n);
+  }
+  return bytes;
+}
+
+// A parser for the tests: one event per line of the report, timestamped with the file time it
+// is given. A line "tagged" gives an event that holds "collector.id" already, before its own
+// attributes; "attach:TEXT" attaches TEXT as "system-out.txt"; "fail" throws.
+class LineParser final : public TestResultParser {
+ public:
+  LineParser(std::vector<std::string>& trace, ReportTime reportTime)
+      : TestResultParser(data::attributes::DataEventCollectorId::factory().of("lines"), reportTime),
+        m_trace(&trace) {}
+
+  std::vector<data::DataEvent> parseTestResults(const ParseContext& context, ReportInput& input,
+                                                std::int64_t creationTimeMillis) const override {
+    m_trace->push_back("parse " + input.name());
+    std::vector<data::DataEvent> events;
+    std::istringstream lines(readAll(input));
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "fail") {
+        throw std::runtime_error("cannot parse " + input.name());
+      }
+      const data::DataEventId id = port::random(data::DataEventId::factory(), context.randoms);
+      data::AttributeMap attributes;
+      if (line == "tagged") {
+        attributes.put("collector.id", "other");
+        attributes.put("collector.source", "elsewhere");
+      }
+      attributes.put("line", line);
+      data::DataEvent::Attachments attachments;
+      if (line.rfind("attach:", 0) == 0) {
+        if (auto attachment = maybeCreateAttachment(context.attachmentsDir, id, "system-out.txt",
+                                                    line.substr(7))) {
+          attachments = std::vector<data::DataEventAttachment>{*attachment};
+        }
+      }
+      events.emplace_back(data::DataEventType::note(), id, creationTimeMillis,
+                          data::DataEventStatus::successful, attachments, attributes);
+    }
+    return events;
+  }
+
+ private:
+  std::vector<std::string>* m_trace;
+};
+
+std::vector<std::pair<std::string, std::string>> attributesOf(const data::DataEvent& event) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& entry : event.attributes()) {
+    entries.emplace_back(entry.key, entry.value);
+  }
+  return entries;
+}
+
+class TestResultCollectorTest : public ::testing::Test {
+ protected:
+  TestResultCollectorTest() { fs::create_directories(attachments()); }
+
+  fs::path root() const { return m_dir.path() / "work"; }
+  fs::path attachments() const { return m_dir.path() / "attachments"; }
+  fs::path write(const std::string& relative, const std::string& content) const {
+    return m_dir.write(fs::path("work") / relative, content);
+  }
+
+  // Runs the frame with the sink writing into `trace` as well, so the trace shows how
+  // parsing and delivery interleave.
+  void collect(const TestResultParser& parser, const std::vector<std::string>& include,
+               const std::vector<std::string>& exclude = {}) {
+    const EventSink sink = [this](const data::DataEvent& event) {
+      const std::string* line = event.attributes().find("line");
+      trace.push_back("sink " + (line != nullptr ? *line : event.type().toString()));
+      events.push_back(event);
+    };
+    collectAndParseTestResults(clock, randoms, root(), attachments(), include, exclude, parser,
+                               sink, terminal);
+  }
+
+  TickingClock clock;
+  adapter::ProductionRandoms randoms;
+  std::ostringstream out;
+  std::ostringstream err;
+  Terminal terminal{out, err};
+  std::vector<std::string> trace;
+  std::vector<data::DataEvent> events;
+
+ private:
+  TempDir m_dir;
+};
+
+TEST_F(TestResultCollectorTest, HandsEachReportToTheParserInPathOrderAndTagsItsEvents) {
+  write("b/TEST-x.txt", "b1\ntagged\n");
+  write("a/TEST-x.txt", "a1\na2\n");
+  write("a-b/TEST-x.txt", "");  // "-" sorts before "/": this comes first, and gives nothing
+  write("a/other.txt", "not a report\n");
+  write("skipped/TEST-x.txt", "excluded\n");
+  LineParser parser(trace, ReportTime::creation);
+  collect(parser, {"**/TEST-*.txt"}, {"**/skipped"});
+
+  const std::string base = root().string();
+  EXPECT_EQ(trace, (std::vector<std::string>{"parse " + base + "/a-b/TEST-x.txt",
+                                             "parse " + base + "/a/TEST-x.txt", "sink a1",
+                                             "sink a2", "parse " + base + "/b/TEST-x.txt",
+                                             "sink b1", "sink tagged", "sink ostrevane"}));
+  ASSERT_EQ(events.size(), 5U);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(
+      attributesOf(events[0]),
+      (Entries{{"line", "a1"}, {"collector.id", "lines"}, {"collector.source", "a/TEST-x.txt"}}));
+  EXPECT_EQ(
+      attributesOf(events[2]),
+      (Entries{{"line", "b1"}, {"collector.id", "lines"}, {"collector.source", "b/TEST-x.txt"}}));
+  // Attributes the parser set keep their places and take the collector's values.
+  EXPECT_EQ(attributesOf(events[3]), (Entries{{"collector.id", "lines"},
+                                              {"collector.source", "b/TEST-x.txt"},
+                                              {"line", "tagged"}}));
+}
+
+TEST_F(TestResultCollectorTest, GivesTheParserTheFileTimeItAsksFor) {
+  const fs::path report = write("TEST-a.txt", "one\n");
+  fs::last_write_time(
+      report, std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(
+                  std::chrono::milliseconds(1'600'000'000'123))));
+  const adapter::FileTimes times = adapter::readFileTimes(report);
+  for (const auto& [choice, expected] :
+       {std::pair{ReportTime::creation, times.createdMillis.value_or(times.lastModifiedMillis)},
+        std::pair{ReportTime::lastModified, std::int64_t{1'600'000'000'123}}}) {
+    events.clear();
+    LineParser parser(trace, choice);
+    collect(parser, {"**/TEST-*.txt"});
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[0].timestamp(), expected);
+    EXPECT_EQ(reportFileTimeMillis(report, choice), expected);
+  }
+}
+
+TEST_F(TestResultCollectorTest, EndsWithATimingEventThatCoversTheSearch) {
+  write("TEST-a.txt", "one\n");
+  LineParser parser(trace, ReportTime::creation);
+  for (const std::vector<std::string>& include :
+       {std::vector<std::string>{"**/TEST-*.txt"}, {"**/nothing"}, {}}) {
+    events.clear();
+    const std::int64_t before = clock.millis();
+    collect(parser, include);
+    ASSERT_FALSE(events.empty());
+    const data::DataEvent& timing = events.back();
+    EXPECT_EQ(events.size(), include.empty() || include[0] == "**/nothing" ? 1U : 2U);
+    EXPECT_EQ(timing.type(), data::DataEventType::ostrevane());
+    EXPECT_EQ(timing.status(), data::DataEventStatus::successful);
+    EXPECT_FALSE(timing.attachments().has_value());
+    // The clock is read once before the search and once after the last report.
+    const std::string started = std::to_string(before + 1);
+    const std::string completed = std::to_string(before + 2);
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(attributesOf(timing), (Entries{{"ostrevane.category", "collect-test-results"},
+                                             {"ostrevane.startedAt", started},
+                                             {"ostrevane.completedAt", completed}}));
+    EXPECT_EQ(timing.timestamp(), before + 2);
+  }
+}
+
+TEST_F(TestResultCollectorTest, AnErrorLeavesAtOnceKeepingWhatWasDelivered) {
+  write("a/TEST-1.txt", "first\n");
+  write("b/TEST-2.txt", "second\nfail\n");
+  write("c/TEST-3.txt", "third\n");
+  LineParser parser(trace, ReportTime::creation);
+  EXPECT_THROW(collect(parser, {"**/TEST-*.txt"}), std::runtime_error);
+  // Nothing of the failed report, no later report, no timing event.
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(*events[0].attributes().find("line"), "first");
+  EXPECT_EQ(trace.back(), "parse " + root().string() + "/b/TEST-2.txt");
+
+  // A malformed pattern fails before anything is parsed.
+  events.clear();
+  EXPECT_THROW(collect(parser, {"**/[TEST"}), std::exception);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(TestResultCollectorTest, AnAttachmentOfTheParserLandsInTheAttachmentsDirectory) {
+  write("TEST-a.txt", "attach: out \nattach: \t\n");
+  LineParser parser(trace, ReportTime::creation);
+  collect(parser, {"**/TEST-*.txt"});
+  ASSERT_EQ(events.size(), 3U);
+  ASSERT_TRUE(events[0].attachments().has_value());
+  ASSERT_EQ(events[0].attachments()->size(), 1U);
+  const data::DataEventAttachment& attachment = events[0].attachments()->front();
+  const fs::path expected = attachments() / (events[0].id().toString() + "-system-out.txt");
+  EXPECT_EQ(attachment,
+            (data::DataEventAttachment{"system-out.txt", expected.string(), "text/plain"}));
+  EXPECT_EQ(ostrevane::testing::readFile(expected), " out ");
+  // A blank text attaches nothing.
+  EXPECT_FALSE(events[1].attachments().has_value());
+  EXPECT_EQ(std::distance(fs::directory_iterator(attachments()), fs::directory_iterator()), 1);
+}
+
+TEST(FileReportInputTest, ReadsTheFileAndNamesItInErrors) {
+  TempDir dir;
+  const fs::path file = dir.write("r.xml", std::string("a\0b", 3));
+  FileReportInput input(file, "./r.xml");
+  EXPECT_EQ(input.name(), "./r.xml");
+  EXPECT_EQ(readAll(input), std::string("a\0b", 3));
+  input.close();
+  EXPECT_EQ(readAll(input), "");
+
+  try {
+    FileReportInput missing(dir.path() / "gone.xml", "./gone.xml");
+    ADD_FAILURE() << "opened a missing file";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find("./gone.xml"), std::string::npos) << error.what();
+  }
+  // A directory opens on Linux but cannot be read.
+  FileReportInput directory(dir.path(), "./dir");
+  try {
+    static_cast<void>(readAll(directory));
+    ADD_FAILURE() << "read a directory";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find("./dir"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(
+      static_cast<void>(reportFileTimeMillis(dir.path() / "gone.xml", ReportTime::creation)),
+      std::system_error);
+}
+
+TEST(MaybeCreateAttachmentTest, WritesTheTextUnchangedUnlessItIsBlank) {
+  TempDir dir;
+  adapter::ProductionRandoms randoms;
+  const data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
+  const fs::path file = dir.path() / (id.toString() + "-system-out.txt");
+  // Blank by the Unicode set: ASCII white space, U+001C..U+001F, no-break and other spaces,
+  // line and paragraph separators.
+  for (const std::string& blank :
+       {std::string(), std::string(" \t\n\r\v\f"), std::string("\x1C\x1F"),
+        std::string("\u00A0\u2007\u202F"), std::string("\u2028\u2029\u3000")}) {
+    EXPECT_EQ(TestResultParser::maybeCreateAttachment(dir.path(), id, "system-out.txt", blank),
+              std::nullopt)
+        << blank;
+    EXPECT_FALSE(fs::exists(file));
+  }
+  const auto first =
+      TestResultParser::maybeCreateAttachment(dir.path(), id, "system-out.txt", " x ");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, (data::DataEventAttachment{"system-out.txt", file.string(), "text/plain"}));
+  EXPECT_EQ(ostrevane::testing::readFile(file), " x ");
+  // The same id and name again: the file is replaced, the attachment is equal.
+  EXPECT_EQ(TestResultParser::maybeCreateAttachment(dir.path(), id, "system-out.txt", "é\n"),
+            first);
+  EXPECT_EQ(ostrevane::testing::readFile(file), "é\n");
+
+  try {
+    static_cast<void>(
+        TestResultParser::maybeCreateAttachment(dir.path() / "missing", id, "system-err.txt", "e"));
+    ADD_FAILURE() << "wrote into a missing directory";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find((dir.path() / "missing").string()), std::string::npos)
+        << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace ostrevane::cli::collectors
