@@ -96,7 +96,10 @@ std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
   return out;
 }
 
-std::vector<DataEvent> readDataEvents(const std::filesystem::path& file) {
+std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::size_t* failedLine) {
+  std::size_t unused = 0;
+  std::size_t& failed = failedLine != nullptr ? *failedLine : unused;
+  failed = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     throw std::runtime_error("Cannot read event file " + file.string() + ": " +
@@ -105,8 +108,11 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file) {
   std::vector<DataEvent> events;
   // Lines are decoded one at a time: a line end is ASCII, so no malformed UTF-8 sequence
   // can span two lines and the result equals decoding the whole file first.
+  std::size_t lineNumber = 0;
   auto decode = [&](const std::string& line) {
+    failed = ++lineNumber;
     events.push_back(util::CoreJson.asA<DataEvent>(text::toValidUtf8(line)));
+    failed = 0;
   };
   std::string line;
   std::streambuf* buffer = in.rdbuf();

@@ -90,6 +90,30 @@ TEST(ReadDataEventsTest, FirstBadLineFailsTheWholeFile) {
   }
 }
 
+TEST(ReadDataEventsTest, NamesTheLineThatFailed) {
+  TempDir dir;
+  struct Case {
+    std::string content;
+    std::size_t line;
+  };
+  for (const Case& c : std::vector<Case>{{std::string(kNote) + "\r\n\r\n" + kLink, 2},
+                                         {std::string(kNote) + "\r" + kLink + "\rnull", 3},
+                                         {"\n", 1}}) {
+    std::size_t failed = 99;
+    EXPECT_THROW((void)readDataEvents(dir.write("bad.ndjson", c.content), &failed),
+                 util::JsonException);
+    EXPECT_EQ(failed, c.line) << c.content;
+  }
+  std::size_t failed = 99;
+  EXPECT_EQ(readDataEvents(dir.write("good.ndjson", std::string(kNote) + "\n"), &failed).size(),
+            1U);
+  EXPECT_EQ(failed, 0U);
+  // An unreadable file is no line's fault.
+  failed = 99;
+  EXPECT_THROW((void)readDataEvents(dir.path() / "absent.ndjson", &failed), std::runtime_error);
+  EXPECT_EQ(failed, 0U);
+}
+
 TEST(ReadDataEventsTest, UnreadableFileNamesIt) {
   TempDir dir;
   // A file that cannot be opened, and one that opens but fails on reading (a directory).
