@@ -1,0 +1,74 @@
+#include "cli/collectors/files/files_events_collector.hpp"
+
+#include <cstdint>
+
+#include "cli/commands/print_info.hpp"
+#include "cli/util/file_discovery.hpp"
+#include "core/mime_types.hpp"
+#include "data/attributes/collector_attributes.hpp"
+#include "data/builders/file.hpp"
+#include "data/builders/ostrevane_event.hpp"
+#include "port/ostrevane_randoms.hpp"
+
+namespace ostrevane::cli::collectors {
+
+namespace {
+
+const data::attributes::DataEventCollectorId& filesCollectorId() {
+  static const data::attributes::DataEventCollectorId kId =
+      data::attributes::DataEventCollectorId::factory().of("files");
+  return kId;
+}
+
+// "[p1, p2]".
+std::string patternList(const std::vector<std::string>& patterns) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    if (i > 0) {
+      text += ", ";
+    }
+    text += patterns[i];
+  }
+  return text + "]";
+}
+
+}  // namespace
+
+void collectFileEvents(commands::Infrastructure& infrastructure, const std::filesystem::path& root,
+                       const std::vector<std::string>& include,
+                       const std::vector<std::string>& exclude, const EventSink& sink) {
+  // Loaded before anything else, so a broken table fails the collector before it logs.
+  const core::MimeTypes& mimeTypes = core::MimeTypes::standardTypes();
+  if (include.empty()) {
+    commands::logVerbose(infrastructure, "Ignoring file event collection");
+    return;
+  }
+  commands::logVerbose(infrastructure,
+                       "Collecting file events with patterns " + patternList(include));
+  Clock& clock = infrastructure.getClock();
+  port::OstrevaneRandoms& randoms = infrastructure.getRandoms();
+  const std::int64_t startedAt = clock.millis();
+  const std::vector<std::filesystem::path> files = collectFiles(root, include, exclude);
+  commands::logVerbose(infrastructure,
+                       "Found " + std::to_string(files.size()) + " files for collection");
+  for (const std::filesystem::path& file : files) {
+    const data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
+    const std::string name = file.filename().string();
+    const std::string path = asLocalPathTo(file, root);
+    const std::string contentType = mimeTypes.forFile(name);
+    commands::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " + name +
+                                             " as " + contentType + " from " + path);
+    const std::int64_t timestamp = clock.millis();
+    sink(data::with(data::builders::File(id, timestamp, name, path, contentType,
+                                         data::attributes::FileCategory::event),
+                    data::attributes::CollectorAttributes(filesCollectorId(), path)));
+  }
+  const std::int64_t completedAt = clock.millis();
+  commands::logVerbose(infrastructure, "Finished collecting file events (took " +
+                                           std::to_string(completedAt - startedAt) + "ms)");
+  sink(data::builders::OstrevaneEvent(
+      port::random(data::DataEventId::factory(), randoms), completedAt,
+      data::attributes::OstrevaneEventCategory::collectFiles, startedAt, completedAt));
+}
+
+}  // namespace ostrevane::cli::collectors
