@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/collectors/files/files_events_collector.hpp"
+#include "cli/collectors/ostrevane/ostrevane_collector.hpp"
+#include "cli/collectors/tests/test_result_collector.hpp"
 #include "cli/options/options.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/upload_bundle.hpp"
@@ -24,9 +27,53 @@ bool enabled(const std::vector<env::CollectionType>& kinds, env::CollectionType 
   return contains(kinds, env::CollectionType::all) || contains(kinds, kind);
 }
 
+Collector testReportCollector(
+    env::CollectionType kind,
+    std::optional<config::TestResultCollectorConfig> config::CollectorConfig::*section,
+    const collectors::TestResultParser& parser) {
+  return {kind,
+          [section](const config::CollectorConfig& collect) {
+            return (collect.*section).has_value() && (collect.*section)->enabled;
+          },
+          [section, &parser](const CollectorInputs& in) {
+            const config::TestResultCollectorConfig& config = *(in.collect.*section);
+            collectors::collectAndParseTestResults(
+                in.context.getClock(), in.context.getRandoms(), in.root, in.attachmentsDir,
+                config.include, config.exclude, parser, in.sink, in.context.getTerminal());
+          }};
+}
+
+Collector eventFilesCollector() {
+  return {env::CollectionType::events,
+          [](const config::CollectorConfig& collect) { return collect.events.enabled; },
+          [](const CollectorInputs& in) {
+            collectors::collectAndParseOstrevaneEvents(
+                in.context.getClock(), in.context.getRandoms(), in.root, in.collect.events.include,
+                in.collect.events.exclude, in.sink);
+          }};
+}
+
+Collector plainFilesCollector() {
+  return {env::CollectionType::files,
+          [](const config::CollectorConfig& collect) {
+            return collect.files.has_value() && collect.files->enabled;
+          },
+          [](const CollectorInputs& in) {
+            collectors::collectFileEvents(in.context, in.root, in.collect.files->include,
+                                          in.collect.files->exclude, in.sink);
+          }};
+}
+
 const std::vector<Collector>& collectors() {
   // The file-driven collectors, in the order they run; a collector joins with one entry here.
-  static const std::vector<Collector> kCollectors = {};
+  static const std::vector<Collector> kCollectors = {
+      // JUnit reports: testReportCollector(env::CollectionType::junit,
+      //                                    &config::CollectorConfig::junit, <the JUnit parser>),
+      // Dart reports:  testReportCollector(env::CollectionType::dart,
+      //                                    &config::CollectorConfig::dart, <the Dart parser>),
+      eventFilesCollector(),
+      plainFilesCollector(),
+  };
   return kCollectors;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/collectors/event_sink.hpp"
+#include "cli/collectors/tests/test_result_parser.hpp"
 #include "cli/commands/ostrevane_command.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/collection_type.hpp"
@@ -17,8 +19,7 @@
 
 namespace ostrevane::cli::commands {
 
-// Receives the events of a collector: one call per event, in the order the collector makes them.
-using EventSink = std::function<void(const data::DataEvent&)>;
+using collectors::EventSink;
 
 // Whether the kinds of --enabled admit `kind`: never when they hold `none` (whatever else they
 // hold), always when they hold `all`, otherwise when they list `kind`.
@@ -41,6 +42,18 @@ struct Collector {
   std::function<bool(const config::CollectorConfig&)> configured;
   std::function<void(const CollectorInputs&)> collect;
 };
+
+// The entry of a test-report collector: collectAndParseTestResults with `parser` over the
+// configuration's `section` (junit or dart), when that section is present and enabled.
+Collector testReportCollector(
+    env::CollectionType kind,
+    std::optional<config::TestResultCollectorConfig> config::CollectorConfig::*section,
+    const collectors::TestResultParser& parser);
+
+// The entries of the event-file collector (section events) and the plain-file collector
+// (section files, when present); both enabled by their section's `enabled`.
+Collector eventFilesCollector();
+Collector plainFilesCollector();
 
 // The file-driven collectors in the order they run: JUnit reports, Dart reports, event files,
 // plain files. A collector joins by one entry in collect.cpp.

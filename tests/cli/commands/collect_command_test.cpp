@@ -44,10 +44,15 @@ TEST_F(CollectCommandTest, GitHubActionsUploadsOneBundleAndPrintsTheBuild) {
   EXPECT_EQ(request.parts[0].fileName, "bundle.zip");
   EXPECT_EQ(request.parts[0].contentType, "application/octet-stream");
 
-  // No collector has anything to report here: ".meta" and an empty events member.
+  // Nothing to collect in the working directory: ".meta" and an events member with the
+  // collectors' timing events only, the event-file collector's last.
   ASSERT_EQ(sent[0].members.size(), 2U);
   EXPECT_EQ(sent[0].members[0].name, ".meta");
-  EXPECT_EQ(sent[0].eventsText, "");
+  ASSERT_FALSE(sent[0].events.empty());
+  for (const data::DataEvent& event : sent[0].events) {
+    EXPECT_EQ(event.type(), data::DataEventType::ostrevane());
+  }
+  EXPECT_EQ(*sent[0].events.back().attributes().find("ostrevane.category"), "collect");
 
   // The copy under ./build is the archive that was sent; TMPDIR is left as it was.
   const std::vector<std::filesystem::path> copies = buildCopies();

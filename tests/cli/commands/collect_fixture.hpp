@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "data/bundle/bundle_metadata.hpp"
 #include "data/bundle/zip_inspection.hpp"
 #include "data/data_event.hpp"
 #include "support/ci_environment.hpp"
 #include "support/loopback_server.hpp"
 #include "support/process_runner.hpp"
 #include "support/temp_dir.hpp"
+#include "util/json_codec.hpp"
 
 namespace ostrevane::cli::testing {
 
@@ -50,7 +52,7 @@ struct Upload {
   RecordedRequest request;
   std::vector<ArchiveEntry> members;
   std::vector<data::DataEvent> events;
-  // The events member's bytes as sent.
+  // The bytes of the events member (the one ".meta" names) as sent.
   std::string eventsText;
 };
 
@@ -99,8 +101,15 @@ class CommandRunFixture : public ::testing::Test {
         const std::filesystem::path zip = m_dir.write(
             "uploads/" + std::to_string(all.size()) + ".zip", request.parts.front().content);
         upload.members = ostrevane::testing::readArchive(zip);
-        if (upload.members.size() >= 2) {
-          upload.eventsText = upload.members[1].content;
+        if (!upload.members.empty() && upload.members[0].name == ".meta") {
+          // The events member is the one ".meta" names; file members may come before it.
+          const std::string events =
+              util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content).events.toString();
+          for (const ArchiveEntry& member : upload.members) {
+            if (member.name == events) {
+              upload.eventsText = member.content;
+            }
+          }
           upload.events = data::readDataEvents(
               m_dir.write("uploads/" + std::to_string(all.size()) + ".ndjson", upload.eventsText));
         }
@@ -150,8 +159,11 @@ class CommandRunFixture : public ::testing::Test {
 inline void expectBundle(const Upload& upload,
                          const std::vector<NameValue>& environmentAttributes) {
   ASSERT_GE(upload.members.size(), 2U);
-  EXPECT_EQ(upload.members[0].name, ".meta");
-  EXPECT_NE(upload.members[0].content.find("\"" + upload.members[1].name + "\""), std::string::npos)
+  ASSERT_EQ(upload.members[0].name, ".meta");
+  const std::string events =
+      util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content).events.toString();
+  EXPECT_TRUE(std::any_of(upload.members.begin(), upload.members.end(),
+                          [&](const ArchiveEntry& member) { return member.name == events; }))
       << upload.members[0].content;
   const std::string& text = upload.eventsText;
   std::size_t lines = 0;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cli/commands/print_info.hpp"
-#include "cli/util/file_discovery.hpp"
+#include "cli/run/print_info.hpp"
+#include "cli/files/file_discovery.hpp"
 #include "core/mime_types.hpp"
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/file.hpp"
@@ -34,29 +34,29 @@ std::string patternList(const std::vector<std::string>& patterns) {
 
 }  // namespace
 
-void collectFileEvents(commands::Infrastructure& infrastructure, const std::filesystem::path& root,
+void collectFileEvents(run::Infrastructure& infrastructure, const std::filesystem::path& root,
                        const std::vector<std::string>& include,
                        const std::vector<std::string>& exclude, const EventSink& sink) {
   // Loaded before anything else, so a broken table fails the collector before it logs.
   const core::MimeTypes& mimeTypes = core::MimeTypes::standardTypes();
   if (include.empty()) {
-    commands::logVerbose(infrastructure, "Ignoring file event collection");
+    run::logVerbose(infrastructure, "Ignoring file event collection");
     return;
   }
-  commands::logVerbose(infrastructure,
+  run::logVerbose(infrastructure,
                        "Collecting file events with patterns " + patternList(include));
-  Clock& clock = infrastructure.getClock();
+  io::Clock& clock = infrastructure.getClock();
   port::OstrevaneRandoms& randoms = infrastructure.getRandoms();
   const std::int64_t startedAt = clock.millis();
-  const std::vector<std::filesystem::path> files = collectFiles(root, include, exclude);
-  commands::logVerbose(infrastructure,
-                       "Found " + std::to_string(files.size()) + " files for collection");
-  for (const std::filesystem::path& file : files) {
+  const std::vector<std::filesystem::path> found = files::collectFiles(root, include, exclude);
+  run::logVerbose(infrastructure,
+                       "Found " + std::to_string(found.size()) + " files for collection");
+  for (const std::filesystem::path& file : found) {
     const data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
     const std::string name = file.filename().string();
-    const std::string path = asLocalPathTo(file, root);
+    const std::string path = files::asLocalPathTo(file, root);
     const std::string contentType = mimeTypes.forFile(name);
-    commands::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " + name +
+    run::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " + name +
                                              " as " + contentType + " from " + path);
     const std::int64_t timestamp = clock.millis();
     sink(data::with(data::builders::File(id, timestamp, name, path, contentType,
@@ -64,7 +64,7 @@ void collectFileEvents(commands::Infrastructure& infrastructure, const std::file
                     data::attributes::CollectorAttributes(filesCollectorId(), path)));
   }
   const std::int64_t completedAt = clock.millis();
-  commands::logVerbose(infrastructure, "Finished collecting file events (took " +
+  run::logVerbose(infrastructure, "Finished collecting file events (took " +
                                            std::to_string(completedAt - startedAt) + "ms)");
   sink(data::builders::OstrevaneEvent(
       port::random(data::DataEventId::factory(), randoms), completedAt,

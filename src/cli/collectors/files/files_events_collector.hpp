@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/collectors/event_sink.hpp"
-#include "cli/commands/infrastructure.hpp"
+#include "cli/run/infrastructure.hpp"
 
 namespace ostrevane::cli::collectors {
 
@@ -14,7 +14,7 @@ namespace ostrevane::cli::collectors {
 // the collector id "files". The files are not opened here; the upload copies them. Ends with
 // one "collect-files" timing event; an empty include list gives nothing at all. Progress goes
 // to the verbose log.
-void collectFileEvents(commands::Infrastructure& infrastructure, const std::filesystem::path& root,
+void collectFileEvents(run::Infrastructure& infrastructure, const std::filesystem::path& root,
                        const std::vector<std::string>& include,
                        const std::vector<std::string>& exclude, const EventSink& sink);
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "cli/util/file_discovery.hpp"
+#include "cli/files/file_discovery.hpp"
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/ostrevane_event.hpp"
 #include "port/ostrevane_randoms.hpp"
@@ -40,16 +40,16 @@ std::vector<data::DataEvent> readEventFile(const std::filesystem::path& file,
 
 }  // namespace
 
-void collectAndParseOstrevaneEvents(Clock& clock, port::OstrevaneRandoms& randoms,
+void collectAndParseOstrevaneEvents(io::Clock& clock, port::OstrevaneRandoms& randoms,
                                     const std::filesystem::path& root,
                                     const std::vector<std::string>& include,
                                     const std::vector<std::string>& exclude,
                                     const EventSink& sink) {
-  const std::vector<std::filesystem::path> files = collectFiles(root, include, exclude);
+  const std::vector<std::filesystem::path> found = files::collectFiles(root, include, exclude);
   // Read after the search: this timing event, unlike the test reports', leaves it out.
   const std::int64_t startedAt = clock.millis();
-  for (const std::filesystem::path& file : files) {
-    const std::string source = asLocalPathTo(file, root);
+  for (const std::filesystem::path& file : found) {
+    const std::string source = files::asLocalPathTo(file, root);
     const data::attributes::CollectorAttributes collector(ostrevaneCollectorId(), source);
     std::vector<data::DataEvent> tagged;
     for (const data::DataEvent& event : readEventFile(file, source)) {

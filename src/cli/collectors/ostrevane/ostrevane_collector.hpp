@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/clock.hpp"
+#include "cli/io/clock.hpp"
 #include "cli/collectors/event_sink.hpp"
 
 namespace ostrevane::port {
@@ -20,7 +20,7 @@ namespace ostrevane::cli::collectors {
 // with one "collect" timing event from a clock read after the search to one read after the
 // last file. A bad line throws std::runtime_error naming the file and the line; no later
 // file is read and no timing event follows.
-void collectAndParseOstrevaneEvents(Clock& clock, port::OstrevaneRandoms& randoms,
+void collectAndParseOstrevaneEvents(io::Clock& clock, port::OstrevaneRandoms& randoms,
                                     const std::filesystem::path& root,
                                     const std::vector<std::string>& include,
                                     const std::vector<std::string>& exclude, const EventSink& sink);

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "adapter/file_times.hpp"
-#include "cli/util/file_discovery.hpp"
+#include "cli/files/file_discovery.hpp"
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/ostrevane_event.hpp"
 #include "port/ostrevane_randoms.hpp"
@@ -41,25 +41,25 @@ std::int64_t reportFileTimeMillis(const std::filesystem::path& file, ReportTime 
                                             : times.creationOrModifiedMillis();
 }
 
-void collectAndParseTestResults(Clock& clock, port::OstrevaneRandoms& randoms,
+void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& randoms,
                                 const std::filesystem::path& root,
                                 const std::filesystem::path& attachmentsDir,
                                 const std::vector<std::string>& include,
                                 const std::vector<std::string>& exclude,
                                 const TestResultParser& parser, const EventSink& sink,
-                                Terminal& terminal) {
+                                io::Terminal& terminal) {
   // Read before the search, so the timing event covers it.
   const std::int64_t startedAt = clock.millis();
   // The run's clock is the system clock in UTC; the parsers get it too, so that a test's
   // clock reaches them.
   const ParseContext context{clock, randoms, attachmentsDir, &terminal};
-  for (const std::filesystem::path& file : collectFiles(root, include, exclude)) {
+  for (const std::filesystem::path& file : files::collectFiles(root, include, exclude)) {
     std::vector<data::DataEvent> tagged;
     {
       FileReportInput input(file, file.string());
       const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
       const data::attributes::CollectorAttributes collector(parser.collectorId(),
-                                                            asLocalPathTo(file, root));
+                                                            files::asLocalPathTo(file, root));
       for (const data::DataEvent& event : parser.parseTestResults(context, input, fileTime)) {
         tagged.push_back(data::with(event, collector));
       }

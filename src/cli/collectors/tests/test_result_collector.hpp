@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/clock.hpp"
+#include "cli/io/clock.hpp"
 #include "cli/collectors/event_sink.hpp"
 #include "cli/collectors/tests/test_result_parser.hpp"
-#include "cli/terminal.hpp"
+#include "cli/io/terminal.hpp"
 
 namespace ostrevane::port {
 class OstrevaneRandoms;
@@ -52,12 +52,12 @@ std::int64_t reportFileTimeMillis(const std::filesystem::path& file, ReportTime 
 // before the search to one read after the last report. Any error leaves at once: events of
 // earlier reports stay in the sink, no timing event follows. `terminal` is where the parser
 // reports a report it cannot read.
-void collectAndParseTestResults(Clock& clock, port::OstrevaneRandoms& randoms,
+void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& randoms,
                                 const std::filesystem::path& root,
                                 const std::filesystem::path& attachmentsDir,
                                 const std::vector<std::string>& include,
                                 const std::vector<std::string>& exclude,
                                 const TestResultParser& parser, const EventSink& sink,
-                                Terminal& terminal);
+                                io::Terminal& terminal);
 
 }  // namespace ostrevane::cli::collectors
