@@ -5,8 +5,10 @@
 #include "cli/commands/collect.hpp"
 #include "data/builders/build_stage.hpp"
 #include "data/builders/note.hpp"
+#include "data/data_event_type.hpp"
 #include "port/ostrevane_randoms.hpp"
 #include "support/run_context_builder.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::commands {
 namespace {
@@ -77,6 +79,66 @@ TEST(CollectAllEventsTest, RunsTheCollectorsThatBothTheOptionAndTheConfiguration
     EXPECT_EQ(
         titles(collectAllEvents(*run.context, c.enabled, "./", "/attachments", twoCollectors())),
         c.titles);
+  }
+}
+
+// One note per report, titled with the report's name as the frame gives it.
+class NameParser final : public collectors::TestResultParser {
+ public:
+  NameParser() : TestResultParser(data::attributes::DataEventCollectorId::factory().of("names")) {}
+  std::vector<data::DataEvent> parseTestResults(const collectors::ParseContext& context,
+                                                collectors::ReportInput& input,
+                                                std::int64_t) const override {
+    return {note(context.randoms, input.name())};
+  }
+};
+
+TEST(CollectAllEventsTest, ATestReportEntryRunsTheFrameOverItsSectionBeforeTheEventFiles) {
+  ostrevane::testing::TempDir dir;
+  dir.write("TEST-b.xml", "");
+  dir.write("sub/TEST-a.xml", "");
+  dir.write("ostrevane-x-events.ndjson",
+            R"({"type":"note","id":"11111111-1111-4111-8111-111111111111","timestamp":1,)"
+            R"("attributes":{"note.title":"from a file"}})");
+  const NameParser parser;
+  const std::vector<Collector> list{
+      testReportCollector(CollectionType::junit, &config::CollectorConfig::junit, parser),
+      testReportCollector(CollectionType::dart, &config::CollectorConfig::dart, parser),
+      eventFilesCollector()};
+  config::OstrevaneConfig withDart;
+  withDart.collect.dart = config::TestResultCollectorConfig{true, {"**/sub/*.xml"}, {}};
+  config::OstrevaneConfig junitOff;
+  junitOff.collect.junit->enabled = false;
+  const std::string base = dir.path().string();
+
+  struct Case {
+    std::vector<CollectionType> enabled;
+    config::OstrevaneConfig config;
+    std::vector<std::string> titles;  // "?" for a timing event
+  };
+  for (const Case& c : std::vector<Case>{
+           {{CollectionType::all},
+            {},
+            {base + "/TEST-b.xml", base + "/sub/TEST-a.xml", "?", "from a file", "?"}},
+           {{CollectionType::all},
+            withDart,
+            {base + "/TEST-b.xml", base + "/sub/TEST-a.xml", "?", base + "/sub/TEST-a.xml", "?",
+             "from a file", "?"}},
+           {{CollectionType::dart}, withDart, {base + "/sub/TEST-a.xml", "?"}},
+           {{CollectionType::junit, CollectionType::dart}, junitOff, {}},
+       }) {
+    testing::RunContextFixture run({}, c.config);
+    const std::vector<data::DataEvent> events =
+        collectAllEvents(*run.context, c.enabled, dir.path(), dir.path() / "attachments", list);
+    EXPECT_EQ(titles(events), c.titles);
+    for (const data::DataEvent& event : events) {
+      if (event.type() == data::DataEventType::ostrevane()) {
+        EXPECT_FALSE(event.attributes().contains("collector.id"));
+      } else {
+        const bool fromReport = *event.attributes().find("note.title") != "from a file";
+        EXPECT_EQ(*event.attributes().find("collector.id"), fromReport ? "names" : "ostrevane");
+      }
+    }
   }
 }
 
