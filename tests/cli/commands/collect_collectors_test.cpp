@@ -260,7 +260,12 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileMayNameAnyPath) {
 TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesProgress) {
   put("ostrevane.json", R"({"collect":{"files":{"include":["**/*.log", "**/*.txt"]}}})");
   put("logs/a.log", "log");
-  put("ostrevane-x-events.ndjson", kNote + "\n" + kStage + "\n");
+  // An attachment that an event file names but nobody wrote is skipped by the bundle.
+  const std::string withAttachment =
+      R"({"type":"note","id":"55555555-5555-4555-8555-555555555555","timestamp":5,)"
+      R"("attachments":[{"name":"out.txt","path":"/nonexistent/out.txt",)"
+      R"("contentType":"text/plain"}],"attributes":{"note.title":"t","note.content":"c"}})";
+  put("ostrevane-x-events.ndjson", withAttachment + "\n" + kStage + "\n");
   ProcessResult result =
       run({"--verbose", "collect", "--enabled", "events", "files"}, gitHubVariables());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
@@ -289,6 +294,8 @@ TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesPro
       "T: File event " +
       fileEvent + " added as bundle location " + metadata.files[0].location.toString() +
       ": a.log as text/plain from logs/a.log\n"
+      "T: Collecting attachments for event 55555555-5555-4555-8555-555555555555 into bundle: 1\n"
+      "T: Ignoring attachment file /nonexistent/out.txt as doesn't exist\n"
       "T: Including default attributes for all events (additional 5)\n"
       "T: Attribute git.baseApiUrl = https://api.github.com\n"
       "T: Attribute git.basePublicUrl = https://github.com\n"
