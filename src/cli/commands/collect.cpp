@@ -70,7 +70,8 @@ const std::vector<Collector>& collectors() {
       // JUnit reports: testReportCollector(env::CollectionType::junit,
       //                                    &config::CollectorConfig::junit, <the JUnit parser>),
       // Dart reports:  testReportCollector(env::CollectionType::dart,
-      //                                    &config::CollectorConfig::dart, <the Dart parser>),
+      //                                    &config::CollectorConfig::dart,
+      //                                    collectors::dart::DartTestResultParser::instance()),
       eventFilesCollector(),
       plainFilesCollector(),
   };

@@ -227,7 +227,8 @@ const DartTestResultParser& DartTestResultParser::instance() {
 }
 
 DartTestResultParser::DartTestResultParser()
-    : TestResultParser(data::attributes::DataEventCollectorId::factory().of("dart")) {}
+    : TestResultParser(data::attributes::DataEventCollectorId::factory().of("dart"),
+                       ReportTime::lastModified) {}
 
 std::vector<DataEvent> DartTestResultParser::parseTestResults(const ParseContext& context,
                                                               ReportInput& input,

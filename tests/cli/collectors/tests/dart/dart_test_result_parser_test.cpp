@@ -99,6 +99,8 @@ void expectEvent(const DataEvent& event, const Expected& expected,
 TEST(DartTestResultParserTest, IsTheSharedParserOfCollectorDart) {
   EXPECT_EQ(DartTestResultParser::instance().collectorId().toString(), "dart");
   EXPECT_EQ(&DartTestResultParser::instance(), &DartTestResultParser::instance());
+  // Its times count back from the file's last write, so the frame hands it that time.
+  EXPECT_EQ(DartTestResultParser::instance().reportTime(), ReportTime::lastModified);
 }
 
 TEST(DartTestResultParserTest, TheWholeProtocolGivesOneEventPerStartedTest) {
