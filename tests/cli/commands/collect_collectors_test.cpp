@@ -70,7 +70,7 @@ TEST_F(CollectCollectorsTest, EventFilesWithEitherLineEndAreUploadedTaggedAndRel
   put("build/ostrevane-a-events.ndjson", kNote + "\n" + kMetric + "\n");
   put("ci/ostrevane-b-events.ndjson", kStage + "\r\n");
   put("ci/ostrevane-c-events.ndjson", "");
-  ProcessResult result = run({"collect"}, gitHubVariables());
+  ProcessResult result = run({"collect"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const Upload upload = onlyUpload();
@@ -111,7 +111,7 @@ TEST_F(CollectCollectorsTest, InvalidUtf8InAStringArrivesAsTheReplacementCharact
   put("ostrevane-x-events.ndjson",
       R"({"type":"note","id":"11111111-1111-4111-8111-111111111111","timestamp":1,)"
       "\"attributes\":{\"note.title\":\"caf\xC3\",\"note.content\":\"\xFF\"}}\n");
-  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubVariables());
+  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const Upload upload = onlyUpload();
   ASSERT_EQ(upload.events.size(), 2U);
@@ -134,7 +134,7 @@ TEST_F(CollectCollectorsTest, ABadLineEndsTheRunNamingFileAndLineAndUploadsNothi
                           "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "}}) {
     SCOPED_TRACE(c.what);
     put("ci/ostrevane-x-events.ndjson", c.content);
-    ProcessResult result = run({"collect"}, gitHubVariables());
+    ProcessResult result = run({"collect"}, gitHubRun());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
     EXPECT_EQ(result.err.rfind(c.message, 0), 0U) << result.err;
@@ -154,7 +154,7 @@ TEST_F(CollectCollectorsTest, PlainFilesByGlobsGoIntoTheBundleWithTheirContentTy
   put("reports/chart.png", std::string("\x89PNG\r\n", 6));
   put("reports/tmp/scratch.txt", "excluded with its folder");
   put("README", "read me");
-  ProcessResult result = run({"collect", "--enabled", "files"}, gitLabVariables());
+  ProcessResult result = run({"collect", "--enabled", "files"}, gitLabRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const Upload upload = onlyUpload();
   expectBundle(upload, gitLabAttributes());
@@ -211,7 +211,7 @@ TEST_F(CollectCollectorsTest, CollectorsRunInTheirOrderEachEndingWithItsTimingEv
                          {{"collect", "--enabled", "none", "files"}, {}}}) {
     SCOPED_TRACE(c.words.back());
     server.enqueue({});
-    ProcessResult result = run(c.words, gitHubVariables());
+    ProcessResult result = run(c.words, gitHubRun());
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     std::vector<Upload> sent = uploads();
     ASSERT_FALSE(sent.empty());
@@ -243,7 +243,7 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileMayNameAnyPath) {
       R"({"type":"file","id":"44444444-4444-4444-8444-444444444444","timestamp":4,)"
       R"("attributes":{"file.name":"outside.txt","file.path":")" +
           outside.string() + R"(","file.contentType":"text/plain","file.category":"event"}})");
-  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubVariables());
+  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   const Upload upload = onlyUpload();
   const auto metadata = util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content);
@@ -266,8 +266,7 @@ TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesPro
       R"("attachments":[{"name":"out.txt","path":"/nonexistent/out.txt",)"
       R"("contentType":"text/plain"}],"attributes":{"note.title":"t","note.content":"c"}})";
   put("ostrevane-x-events.ndjson", withAttachment + "\n" + kStage + "\n");
-  ProcessResult result =
-      run({"--verbose", "collect", "--enabled", "events", "files"}, gitHubVariables());
+  ProcessResult result = run({"--verbose", "collect", "--enabled", "events", "files"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const Upload upload = onlyUpload();

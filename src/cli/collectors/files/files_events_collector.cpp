@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "cli/run/print_info.hpp"
 #include "cli/files/file_discovery.hpp"
+#include "cli/run/print_info.hpp"
 #include "core/mime_types.hpp"
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/file.hpp"
@@ -43,21 +43,20 @@ void collectFileEvents(run::Infrastructure& infrastructure, const std::filesyste
     run::logVerbose(infrastructure, "Ignoring file event collection");
     return;
   }
-  run::logVerbose(infrastructure,
-                       "Collecting file events with patterns " + patternList(include));
+  run::logVerbose(infrastructure, "Collecting file events with patterns " + patternList(include));
   io::Clock& clock = infrastructure.getClock();
   port::OstrevaneRandoms& randoms = infrastructure.getRandoms();
   const std::int64_t startedAt = clock.millis();
   const std::vector<std::filesystem::path> found = files::collectFiles(root, include, exclude);
   run::logVerbose(infrastructure,
-                       "Found " + std::to_string(found.size()) + " files for collection");
+                  "Found " + std::to_string(found.size()) + " files for collection");
   for (const std::filesystem::path& file : found) {
     const data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
     const std::string name = file.filename().string();
     const std::string path = files::asLocalPathTo(file, root);
     const std::string contentType = mimeTypes.forFile(name);
     run::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " + name +
-                                             " as " + contentType + " from " + path);
+                                        " as " + contentType + " from " + path);
     const std::int64_t timestamp = clock.millis();
     sink(data::with(data::builders::File(id, timestamp, name, path, contentType,
                                          data::attributes::FileCategory::event),
@@ -65,7 +64,7 @@ void collectFileEvents(run::Infrastructure& infrastructure, const std::filesyste
   }
   const std::int64_t completedAt = clock.millis();
   run::logVerbose(infrastructure, "Finished collecting file events (took " +
-                                           std::to_string(completedAt - startedAt) + "ms)");
+                                      std::to_string(completedAt - startedAt) + "ms)");
   sink(data::builders::OstrevaneEvent(
       port::random(data::DataEventId::factory(), randoms), completedAt,
       data::attributes::OstrevaneEventCategory::collectFiles, startedAt, completedAt));

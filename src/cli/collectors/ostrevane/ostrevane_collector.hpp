@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/io/clock.hpp"
 #include "cli/collectors/event_sink.hpp"
+#include "cli/io/clock.hpp"
 
 namespace ostrevane::port {
 class OstrevaneRandoms;

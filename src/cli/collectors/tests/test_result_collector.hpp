@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/io/clock.hpp"
 #include "cli/collectors/event_sink.hpp"
 #include "cli/collectors/tests/test_result_parser.hpp"
+#include "cli/io/clock.hpp"
 #include "cli/io/terminal.hpp"
 
 namespace ostrevane::port {

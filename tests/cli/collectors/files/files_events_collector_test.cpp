@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/util/upload_test_support.hpp"
 #include "data/data_event_type.hpp"
+#include "support/cli_upload.hpp"
+#include "support/run_context_builder.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::collectors {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 using testing::linesOf;
-using testing::TestInfrastructure;
+using testing::RunContextFixture;
 
 Entries attributesOf(const data::DataEvent& event) {
   Entries entries;
@@ -31,12 +32,12 @@ class FilesEventsCollectorTest : public ::testing::Test {
   void write(const std::string& relative) const {
     m_dir.write(fs::path("work") / relative, "content of " + relative);
   }
-  std::vector<data::DataEvent> collect(TestInfrastructure& infrastructure,
+  std::vector<data::DataEvent> collect(RunContextFixture& run,
                                        const std::vector<std::string>& include,
                                        const std::vector<std::string>& exclude = {}) {
     fs::create_directories(root());
     std::vector<data::DataEvent> events;
-    collectFileEvents(infrastructure, root(), include, exclude,
+    collectFileEvents(*run.context, root(), include, exclude,
                       [&events](const data::DataEvent& event) { events.push_back(event); });
     return events;
   }
@@ -52,7 +53,7 @@ TEST_F(FilesEventsCollectorTest, MakesOneFileEventPerMatchAndLogsEachStep) {
   write("reports/api.openapi.yaml");
   write("reports/LICENSE");
   write("reports/ignored.tmp");
-  TestInfrastructure infrastructure("/attachments", {}, true);
+  RunContextFixture infrastructure({}, {}, true);
   const std::vector<data::DataEvent> events =
       collect(infrastructure, {"**/logs/*.log", "**/reports/*.*", "**/LICENSE"},
               {"**/skip.log", "**/*.tmp"});
@@ -69,7 +70,7 @@ TEST_F(FilesEventsCollectorTest, MakesOneFileEventPerMatchAndLogsEachStep) {
       {"summary.json", "reports/summary.json", "application/json"},
   };
   ASSERT_EQ(events.size(), expected.size() + 1);
-  const std::string time = formatUtcMicros(infrastructure.clock.nowMicros()) + ":  ";
+  const std::string time = io::formatUtcMicros(infrastructure.clock.nowMicros()) + ":  ";
   std::vector<std::string> transcript{
       time + "Collecting file events with patterns [**/logs/*.log, **/reports/*.*, **/LICENSE]",
       time + "Found 4 files for collection"};
@@ -104,13 +105,13 @@ TEST_F(FilesEventsCollectorTest, AnEmptyIncludeListSendsNothingAndAMatchlessOneA
   write("a.log");
   for (bool verbose : {true, false}) {
     SCOPED_TRACE(verbose);
-    TestInfrastructure quiet("/attachments", {}, verbose);
+    RunContextFixture quiet({}, {}, verbose);
     // An exclude pattern that could not even compile is not looked at.
     EXPECT_TRUE(collect(quiet, {}, {"[broken"}).empty());
-    const std::string time = formatUtcMicros(quiet.clock.nowMicros()) + ":  ";
+    const std::string time = io::formatUtcMicros(quiet.clock.nowMicros()) + ":  ";
     EXPECT_EQ(quiet.out.str(), verbose ? time + "Ignoring file event collection\n" : "");
 
-    TestInfrastructure matchless("/attachments", {}, verbose);
+    RunContextFixture matchless({}, {}, verbose);
     const std::vector<data::DataEvent> events = collect(matchless, {"**/*.xml"});
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(*events[0].attributes().find("ostrevane.category"), "collect-files");
@@ -125,13 +126,14 @@ TEST_F(FilesEventsCollectorTest, AnEmptyIncludeListSendsNothingAndAMatchlessOneA
 
 TEST_F(FilesEventsCollectorTest, TakesTheStartAndEndTimesFromTheRunsClock) {
   write("a.log");
-  TestInfrastructure infrastructure("/attachments", {}, false);
+  RunContextFixture infrastructure;
   const std::int64_t start = infrastructure.clock.millis();
   std::vector<data::DataEvent> events;
-  collectFileEvents(infrastructure, root(), {"**/*.log"}, {}, [&](const data::DataEvent& event) {
-    events.push_back(event);
-    infrastructure.clock.advanceMillis(7);
-  });
+  collectFileEvents(*infrastructure.context, root(), {"**/*.log"}, {},
+                    [&](const data::DataEvent& event) {
+                      events.push_back(event);
+                      infrastructure.clock.advanceMillis(7);
+                    });
   ASSERT_EQ(events.size(), 2U);
   EXPECT_EQ(events[0].timestamp(), start);
   EXPECT_EQ(*events[1].attributes().find("ostrevane.startedAt"), std::to_string(start));

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-class TickingClock final : public Clock {
+class TickingClock final : public io::Clock {
  public:
   std::int64_t nowMicros() override { return m_micros += 1000; }
 

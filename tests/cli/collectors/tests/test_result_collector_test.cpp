@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using ostrevane::testing::TempDir;
 
 // Every reading is one millisecond after the one before.
-class TickingClock final : public Clock {
+class TickingClock final : public io::Clock {
  public:
   std::int64_t nowMicros() override { return m_micros += 1000; }
 
@@ -117,7 +117,7 @@ class TestResultCollectorTest : public ::testing::Test {
   adapter::ProductionRandoms randoms;
   std::ostringstream out;
   std::ostringstream err;
-  Terminal terminal{out, err};
+  io::Terminal terminal{out, err};
   std::vector<std::string> trace;
   std::vector<data::DataEvent> events;
 
