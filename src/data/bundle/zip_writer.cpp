@@ -221,6 +221,32 @@ struct ZipWriter::Impl {
     return status;
   }
 
+  // Writes the archive; when an entry's file fails, writes the entries before it instead.
+  ZipCloseResult write() {
+    if (writeEntries(sources.size()) == 0) {
+      archive.release();  // zip_close freed it
+      return ZipCloseResult::written();
+    }
+    std::string message = zip_strerror(handle());
+
+    // A failure while reading an entry's file leaves nothing on disk: libzip drops its temporary
+    // file. Write the entries before that one again, so the archive holds what came before.
+    const auto failed = std::find_if(sources.begin(), sources.end(),
+                                     [](const auto& source) { return source->fileFailure() != 0; });
+    if (failed != sources.end()) {
+      message = fmt::format("{}: {}", (*failed)->path().string(),
+                            std::generic_category().message((*failed)->fileFailure()));
+      const auto kept = static_cast<std::size_t>(failed - sources.begin());
+      for (auto index = static_cast<zip_uint64_t>(kept); index < sources.size(); ++index) {
+        zip_delete(handle(), index);
+      }
+      if (writeEntries(kept) == 0) {
+        archive.release();
+      }
+    }
+    return ZipCloseResult::failed(std::move(message));
+  }
+
   void add(std::string_view name, std::unique_ptr<DeflatingSource> state) {
     const std::string entryName(name);
     zip_source_t* source = zip_source_function(handle(), &DeflatingSource::callback, state.get());
@@ -308,28 +334,12 @@ ZipCloseResult ZipWriter::close() {
   }
   // The writer is spent whatever happens below.
   const std::unique_ptr<Impl> impl = std::move(m_impl);
-  if (impl->writeEntries(impl->sources.size()) == 0) {
-    impl->archive.release();  // zip_close freed it
-    return ZipCloseResult::written();
+  try {
+    return impl->write();
+  } catch (const std::exception& error) {
+    // No threads to deflate with, or no memory for them: the archive is discarded unwritten.
+    return ZipCloseResult::failed(error.what());
   }
-  std::string message = zip_strerror(impl->handle());
-
-  // A failure while reading an entry's file leaves nothing on disk: libzip drops its temporary
-  // file. Write the entries before that one again, so the archive holds what came before.
-  const auto failed = std::find_if(impl->sources.begin(), impl->sources.end(),
-                                   [](const auto& source) { return source->fileFailure() != 0; });
-  if (failed != impl->sources.end()) {
-    message = fmt::format("{}: {}", (*failed)->path().string(),
-                          std::generic_category().message((*failed)->fileFailure()));
-    const auto kept = static_cast<std::size_t>(failed - impl->sources.begin());
-    for (auto index = static_cast<zip_uint64_t>(kept); index < impl->sources.size(); ++index) {
-      zip_delete(impl->handle(), index);
-    }
-    if (impl->writeEntries(kept) == 0) {
-      impl->archive.release();
-    }
-  }
-  return ZipCloseResult::failed(std::move(message));
 }
 
 }  // namespace ostrevane::data

@@ -61,7 +61,8 @@ class ZipWriter {
 
   // Writes the archive and ends the writer. When an entry's file cannot be read, the archive is
   // still written with the entries before that one, and the failure names the file. An archive
-  // left without entries is not written at all: libzip removes the file.
+  // left without entries is not written at all: libzip removes the file. When the threads that
+  // deflate cannot be started, nothing is written and the failure says why.
   ZipCloseResult close();
 
  private:
