@@ -4,6 +4,7 @@
 
 #include "cli/collectors/files/files_events_collector.hpp"
 #include "cli/collectors/ostrevane/ostrevane_collector.hpp"
+#include "cli/collectors/tests/dart/dart_test_result_parser.hpp"
 #include "cli/collectors/tests/test_result_collector.hpp"
 #include "cli/options/options.hpp"
 #include "cli/run/print_info.hpp"
@@ -69,9 +70,8 @@ const std::vector<Collector>& collectors() {
   static const std::vector<Collector> kCollectors = {
       // JUnit reports: testReportCollector(env::CollectionType::junit,
       //                                    &config::CollectorConfig::junit, <the JUnit parser>),
-      // Dart reports:  testReportCollector(env::CollectionType::dart,
-      //                                    &config::CollectorConfig::dart,
-      //                                    collectors::dart::DartTestResultParser::instance()),
+      testReportCollector(env::CollectionType::dart, &config::CollectorConfig::dart,
+                          collectors::dart::DartTestResultParser::instance()),
       eventFilesCollector(),
       plainFilesCollector(),
   };
