@@ -19,10 +19,10 @@ class DartTestResultParser final : public TestResultParser {
   // `anchorTimeMillis` must be the report file's last-modification time (reportTime() says
   // so to the collection frame): the message with the greatest time is placed there, since the
   // reporter's times have no stated origin and the file is last written when the run ends.
-  // Every line is decoded before anything is written;
-  // a report that cannot be read or decoded (a blank line, a "null" line, a byte-order mark)
-  // prints "Failure(reason=<kind>: <message>)" on the context's terminal, writes no attachment
-  // and gives no events. An attachment that cannot be written is thrown.
+  // Every line is decoded before anything is written; a report that cannot be read or
+  // decoded (a blank line, a "null" line, a byte-order mark) prints "Failure(reason=<kind>:
+  // <message>)" on the context's terminal, writes no attachment and gives no events. An
+  // attachment that cannot be written is thrown.
   std::vector<data::DataEvent> parseTestResults(const ParseContext& context, ReportInput& input,
                                                 std::int64_t anchorTimeMillis) const override;
 
