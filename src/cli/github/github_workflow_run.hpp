@@ -9,6 +9,11 @@
 #include "cli/github/github_model.hpp"
 #include "cli/github/github_repository.hpp"
 #include "cli/github/github_sender.hpp"
+#include "core/build_descriptor.hpp"
+#include "core/module_descriptor.hpp"
+#include "core/project_descriptor.hpp"
+#include "port/commit_ref.hpp"
+#include "port/commit_sha.hpp"
 #include "port/uri.hpp"
 #include "util/instant.hpp"
 #include "util/json_enum.hpp"
@@ -106,6 +111,23 @@ struct GitHubWorkflowRun {
                       util::member("conclusion", &R::conclusion),
                       util::member("repository", &R::repository)};
   }
+
+  // The run's coordinates, read from its fields afresh on every call. The factories' errors
+  // pass: an empty owner login or repository name fails project(), module() and build(), an
+  // empty head_sha fails sha().
+
+  // The owner's login, "/", the repository's name; unchecked.
+  std::string repoPath() const;
+  // The owner's login and the repository's name.
+  core::ProjectDescriptor project() const;
+  // project() with ModuleId::moduleIdFrom of the run's name.
+  core::ModuleDescriptor module() const;
+  // module() with the build "<id>_<run_attempt>".
+  core::BuildDescriptor build() const;
+  // "refs/heads/" + head_branch.
+  port::CommitRef ref() const;
+  // head_sha, unchanged.
+  port::CommitSHA sha() const;
 
   std::string toString() const { return modelText(*this); }
   bool operator==(const GitHubWorkflowRun&) const = default;

@@ -26,31 +26,6 @@ using Env = GitHubEnvironment;
 
 constexpr std::string_view kCollectorId = "githubAction";
 
-// The identity of a run: its repository gives the project, its name the module, its id and
-// attempt the build. Every one makes the project first, so each fails when the owner's login
-// or the repository's name is no identifier.
-std::string repoPath(const gh::GitHubWorkflowRun& run) {
-  return run.repository.owner.login + "/" + run.repository.name;
-}
-
-core::ProjectDescriptor projectOf(const gh::GitHubWorkflowRun& run) {
-  return core::ProjectDescriptor(port::OrgId::of(run.repository.owner.login),
-                                 port::ProjectId::of(run.repository.name));
-}
-
-core::ModuleDescriptor moduleOf(const gh::GitHubWorkflowRun& run) {
-  return core::ModuleDescriptor(projectOf(run), port::ModuleId::moduleIdFrom(run.name));
-}
-
-core::BuildDescriptor buildOf(const gh::GitHubWorkflowRun& run) {
-  return core::BuildDescriptor(moduleOf(run), port::BuildId::of(std::to_string(run.id) + "_" +
-                                                                std::to_string(run.run_attempt)));
-}
-
-port::CommitSHA shaOf(const gh::GitHubWorkflowRun& run) {
-  return port::CommitSHA::of(run.head_sha);
-}
-
 // Messages that hold replies and variables: control characters are escaped before they reach
 // the terminal or the CI log.
 [[noreturn]] void fail(const std::string& message) {
@@ -126,7 +101,7 @@ const gh::GitHubWorkflowRun& GitHubActionWithTokenEnvironmentContext::workflow()
 
 std::vector<gh::GitHubWorkflowJob> GitHubActionWithTokenEnvironmentContext::workflowJobs() {
   const gh::GitHubWorkflowRun& run = workflow();
-  const std::string path = repoPath(run);
+  const std::string path = run.repoPath();
   auto result = gh::getWorkflowJobsForAttempt(githubClient(), path, run.id, run.run_attempt);
   if (result.isFailure()) {
     fail("Could not get GitHub workflow jobs for " + std::to_string(run.id) + ":" +
@@ -138,8 +113,8 @@ std::vector<gh::GitHubWorkflowJob> GitHubActionWithTokenEnvironmentContext::work
 std::optional<gh::GitHubCommit> GitHubActionWithTokenEnvironmentContext::commit() {
   const gh::GitHubWorkflowRun& run = workflow();
   gh::GitHubClient& client = githubClient();
-  const std::string path = repoPath(run);
-  const port::CommitSHA sha = shaOf(run);
+  const std::string path = run.repoPath();
+  const port::CommitSHA sha = run.sha();
   const auto leftOut = [&](const std::string& why) {
     if (m_logVerbose) {
       m_logVerbose(text::escapeControlCharacters("GitHub commit " + sha.value() + " in repo " +
@@ -194,7 +169,7 @@ std::vector<data::DataEvent> GitHubActionWithTokenEnvironmentContext::events() {
     const port::CommitRef ref = Env::GITHUB_REF.read(*m_env);
     if (m_makers.commit) {
       for (auto& event :
-           m_makers.commit(*headCommit, repoPath(run), ref, fallbackMillis, *m_randoms)) {
+           m_makers.commit(*headCommit, run.repoPath(), ref, fallbackMillis, *m_randoms)) {
         events.push_back(std::move(event));
       }
     }
@@ -209,7 +184,7 @@ std::vector<data::DataEvent> GitHubActionWithTokenEnvironmentContext::events() {
 }
 
 std::optional<port::BuildId> GitHubActionWithTokenEnvironmentContext::buildId() {
-  return buildOf(workflow()).buildId();
+  return workflow().build().buildId();
 }
 
 std::optional<data::attributes::GitAttributes>
@@ -222,15 +197,15 @@ std::optional<std::string> GitHubActionWithTokenEnvironmentContext::jobName() {
 }
 
 std::optional<port::ModuleId> GitHubActionWithTokenEnvironmentContext::moduleId() {
-  return moduleOf(workflow()).moduleId();
+  return workflow().module().moduleId();
 }
 
 std::optional<port::OrgId> GitHubActionWithTokenEnvironmentContext::orgId() {
-  return projectOf(workflow()).orgId();
+  return workflow().project().orgId();
 }
 
 std::optional<port::ProjectId> GitHubActionWithTokenEnvironmentContext::projectId() {
-  return projectOf(workflow()).projectId();
+  return workflow().project().projectId();
 }
 
 std::optional<port::CommitRef> GitHubActionWithTokenEnvironmentContext::ref() {
@@ -238,7 +213,7 @@ std::optional<port::CommitRef> GitHubActionWithTokenEnvironmentContext::ref() {
 }
 
 std::optional<port::CommitSHA> GitHubActionWithTokenEnvironmentContext::sha() {
-  return shaOf(workflow());
+  return workflow().sha();
 }
 
 std::optional<data::attributes::SourceAttributes>
