@@ -13,11 +13,14 @@
 #include "cli/env/environment.hpp"
 #include "cli/env/environment_context.hpp"
 #include "cli/env/github/github_action_environment_context.hpp"
+#include "cli/github/commit_data_events.hpp"
 #include "cli/github/get_commit.hpp"
 #include "cli/github/github_client.hpp"
 #include "cli/github/github_token.hpp"
 #include "cli/github/github_workflow_job.hpp"
 #include "cli/github/github_workflow_run.hpp"
+#include "cli/github/workflow_job_data_events.hpp"
+#include "cli/github/workflow_run_data_events.hpp"
 #include "cli/io/clock.hpp"
 
 namespace ostrevane::adapter {
@@ -37,21 +40,22 @@ class GitHubContextError : public std::runtime_error {
 };
 
 // How the context's events are made from what it reads: the run's events, one job's events
-// (with the completion time to use where the job has none) and the commit's events.
+// (with the completion time to use where the job has none) and the commit's events. By
+// default the build stages and the commit event of the GitHub integration.
 struct GitHubEventMakers {
   using Run = ostrevane::cli::github::GitHubWorkflowRun;
   using Job = ostrevane::cli::github::GitHubWorkflowJob;
   using Commit = ostrevane::cli::github::GitHubCommit;
 
-  std::function<std::vector<data::DataEvent>(const Run&, io::Clock&, port::OstrevaneRandoms&)>
-      run{};
+  std::function<std::vector<data::DataEvent>(const Run&, io::Clock&, port::OstrevaneRandoms&)> run{
+      &ostrevane::cli::github::WorkflowRunDataEvents::dataEvents};
   std::function<std::vector<data::DataEvent>(const Job&, const Run&, port::OstrevaneRandoms&,
                                              std::int64_t fallbackMillis)>
-      job{};
+      job{&ostrevane::cli::github::WorkflowJobDataEvents::dataEvents};
   std::function<std::vector<data::DataEvent>(const Commit&, const std::string& repoPath,
                                              const port::CommitRef&, std::int64_t fallbackMillis,
                                              port::OstrevaneRandoms&)>
-      commit{};
+      commit{&ostrevane::cli::github::CommitDataEvents::dataEvents};
 };
 
 // The form for a GitHub Actions job whose configuration enables the `githubAction` collection
