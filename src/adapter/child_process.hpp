@@ -18,8 +18,10 @@ class ChildStartError : public std::system_error {
 void flushStandardStreams();
 
 // A child process started without a shell: it runs in the current directory with this process's
-// standard streams and environment variables. Move-only; destroying a child that was not waited
-// for waits for it, so no zombie is left behind.
+// standard streams, environment variables and signal mask (that of before
+// installTerminationSignals). Until it has been waited for, the termination signals this process
+// receives are forwarded to it (termination_signals.hpp). Move-only; destroying a child that was
+// not waited for waits for it, so no zombie is left behind.
 class ChildProcess {
  public:
   // Starts `arguments[0]`, looked up in PATH when it holds no "/", with the other words as its

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "adapter/child_process.hpp"
+#include "adapter/termination_signals_posix.hpp"
 
 extern char** environ;
 
@@ -17,6 +19,16 @@ namespace {
 
 // Waits for `pid`, retrying when a signal interrupts the wait; returns the shell-style status.
 int waitForExit(int pid) {
+  // Waits without reaping first: until the child is reaped its id cannot be reused, so a signal
+  // forwarded before forgetChild() reaches this child and no other process.
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) {
+      signals::forgetChild(pid);
+      throw std::system_error(errno, std::generic_category(), "cannot wait for a child process");
+    }
+  }
+  signals::forgetChild(pid);
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {
     if (errno != EINTR) {
@@ -53,12 +65,24 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& arguments) {
 
   // glibc's posix_spawnp reports a failed exec (ENOENT, EACCES, ...) as its own result, so a
   // program that cannot be started never shows up as a child with some exit status.
-  pid_t pid = 0;
-  int error = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Our termination signals are blocked in every thread (termination_signals_posix.cpp); the
+  // child must not inherit that, or it could not be stopped by them.
+  const sigset_t mask = signals::childSignalMask();
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  int error = 0;
+  const int pid = signals::startChild([&] {
+    pid_t started = 0;
+    error = ::posix_spawnp(&started, argv[0], nullptr, &attributes, argv.data(), environ);
+    return error == 0 ? static_cast<int>(started) : -1;
+  });
+  posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     throw ChildStartError(error, std::generic_category(), "cannot start " + arguments.front());
   }
-  return ChildProcess(static_cast<int>(pid));
+  return ChildProcess(pid);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept

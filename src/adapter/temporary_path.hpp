@@ -9,8 +9,9 @@ namespace ostrevane::adapter {
 std::filesystem::path systemTemporaryDirectory();
 
 // Owns a temporary file or directory that it created itself, and removes it (a directory with
-// everything below it) when destroyed, unless released. The name is chosen and the entry created
-// in one step by the system (mkdtemp, mkstemps), so no other process can slip in between.
+// everything below it) when destroyed, unless released; a termination signal that ends the
+// process removes it too (termination_signals.hpp). The name is chosen and the entry created in
+// one step by the system (mkdtemp, mkstemps), so no other process can slip in between.
 class TemporaryPath {
  public:
   // Creates a new, empty directory "<parent>/<prefix>XXXXXX" (mode 0700).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adapter/temporary_path.hpp"
+#include "adapter/termination_signals_posix.hpp"
 
 namespace ostrevane::adapter {
 namespace {
@@ -46,11 +47,13 @@ TemporaryPath TemporaryPath::createDirectory(std::string_view prefix,
                                              const std::filesystem::path& parent) {
   requireNoSeparator(prefix, "name prefix");
   auto buffer = nameTemplate(parent, prefix, "");
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot create a temporary directory in " + parent.string());
-  }
-  return TemporaryPath(std::filesystem::path(buffer.data()));
+  return TemporaryPath(signals::createTemporary([&] {
+    if (::mkdtemp(buffer.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(),
+                              "cannot create a temporary directory in " + parent.string());
+    }
+    return std::filesystem::path(buffer.data());
+  }));
 }
 
 TemporaryPath TemporaryPath::createFile(std::string_view prefix, std::string_view suffix,
@@ -58,14 +61,16 @@ TemporaryPath TemporaryPath::createFile(std::string_view prefix, std::string_vie
   requireNoSeparator(prefix, "name prefix");
   requireNoSeparator(suffix, "name suffix");
   auto buffer = nameTemplate(parent, prefix, suffix);
-  int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) {
-    throw std::system_error(errno, std::generic_category(),
-                            "cannot create a temporary file in " + parent.string());
-  }
-  // Callers write the file by its path; the descriptor was only needed to create it safely.
-  ::close(fd);
-  return TemporaryPath(std::filesystem::path(buffer.data()));
+  return TemporaryPath(signals::createTemporary([&] {
+    int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+    if (fd < 0) {
+      throw std::system_error(errno, std::generic_category(),
+                              "cannot create a temporary file in " + parent.string());
+    }
+    // Callers write the file by its path; the descriptor was only needed to create it safely.
+    ::close(fd);
+    return std::filesystem::path(buffer.data());
+  }));
 }
 
 TemporaryPath::TemporaryPath(TemporaryPath&& other) noexcept
@@ -75,7 +80,7 @@ TemporaryPath& TemporaryPath::operator=(TemporaryPath&& other) noexcept {
   if (this != &other) {
     std::error_code ignored;
     if (!m_path.empty()) {
-      std::filesystem::remove_all(m_path, ignored);
+      signals::removeTemporary(m_path, ignored);
     }
     m_path = std::exchange(other.m_path, {});
   }
@@ -86,19 +91,24 @@ TemporaryPath::~TemporaryPath() {
   if (!m_path.empty()) {
     // remove_all does not follow symbolic links, so nothing outside the entry is touched.
     std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    signals::removeTemporary(m_path, ignored);
   }
 }
 
-std::filesystem::path TemporaryPath::release() noexcept { return std::exchange(m_path, {}); }
+std::filesystem::path TemporaryPath::release() noexcept {
+  if (!m_path.empty()) {
+    signals::forgetTemporary(m_path);
+  }
+  return std::exchange(m_path, {});
+}
 
 void TemporaryPath::remove() {
-  auto path = release();
+  auto path = std::exchange(m_path, {});
   if (path.empty()) {
     return;
   }
   std::error_code error;
-  std::filesystem::remove_all(path, error);
+  signals::removeTemporary(path, error);
   if (error) {
     throw std::system_error(error, "cannot remove " + path.string());
   }

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace ostrevane::adapter {
+
+// The termination signals are those by which a CI runner or a user ends a job: SIGHUP, SIGINT
+// and SIGTERM. Once installed, one of them ends the process as its default action would, but
+// with status 128 + N, after every entry still owned by a TemporaryPath has been removed. While
+// a TerminationDeferral exists it ends nothing: it is recorded for the program to act on, and
+// forwarded to every ChildProcess not yet waited for.
+//
+// Takes the termination signals over for the whole process. Call once, first thing in main,
+// before any other thread starts: the signals are blocked in the calling thread, and so in
+// every thread started later, and a thread of its own takes them. A signal that was ignored
+// when this is called stays ignored. Later calls do nothing. Throws std::system_error when the
+// thread cannot be started.
+void installTerminationSignals();
+
+// The first termination signal received since installTerminationSignals(), 0 for none.
+int receivedTerminationSignal() noexcept;
+
+// The exit status of a process ended by `signal`, as shells report it.
+constexpr int exitStatusForSignal(int signal) { return 128 + signal; }
+
+// While one exists (they nest), a termination signal is only recorded and forwarded to the
+// children, so that the program can end its work in order: wait for the child, report, remove
+// its files, then end with exitStatusForSignal(receivedTerminationSignal()).
+class TerminationDeferral {
+ public:
+  TerminationDeferral();
+  ~TerminationDeferral();
+  TerminationDeferral(const TerminationDeferral&) = delete;
+  TerminationDeferral& operator=(const TerminationDeferral&) = delete;
+};
+
+}  // namespace ostrevane::adapter

@@ -1,0 +1,190 @@
+#include "adapter/termination_signals.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adapter/child_process.hpp"
+#include "adapter/temporary_path.hpp"
+#include "support/temp_dir.hpp"
+
+// Installing takes the signals for the whole process, so every test does it inside a death
+// test: in a forked copy of the test process, which then ends. The copy reports what it saw in
+// files of the test's directory, which the test reads once the copy has ended.
+
+namespace ostrevane::adapter {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Signal {
+  int number;
+  const char* name;
+};
+
+const std::vector<Signal> kSignals{{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGTERM, "TERM"}};
+
+// Fails the copy (status 99) when its signal never came.
+[[noreturn]] void waitForTheEnd() {
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  std::_Exit(99);
+}
+
+void waitForFile(const fs::path& path) {
+  for (int i = 0; i < 2000 && !fs::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::string> namesIn(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// The signal mask line of this process's status, e.g. "SigBlk:\t0000000000000000".
+std::string blockedSignals(const std::string& statusFile = "/proc/self/status") {
+  std::ifstream in(statusFile);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) {
+      return line;
+    }
+  }
+  return "(none)";
+}
+
+TEST(TerminationSignals, EndTheProcessWith128PlusNAfterRemovingTemporaries) {
+  for (const Signal& signal : kSignals) {
+    SCOPED_TRACE(signal.name);
+    testing::TempDir dir;
+    EXPECT_EXIT(
+        {
+          installTerminationSignals();
+          TemporaryPath bundle = TemporaryPath::createFile("bundle", ".zip", dir.path());
+          TemporaryPath attachments = TemporaryPath::createDirectory("attachments", dir.path());
+          fs::create_directories(attachments.path() / "sub");
+          writeText(attachments.path() / "sub" / "a.txt", "x");
+          TemporaryPath given = TemporaryPath::createFile("given", ".txt", dir.path());
+          given.release();
+          TemporaryPath removed = TemporaryPath::createFile("removed", ".txt", dir.path());
+          removed.remove();
+          ::kill(::getpid(), signal.number);
+          waitForTheEnd();
+        },
+        ::testing::ExitedWithCode(exitStatusForSignal(signal.number)), "");
+    // Only the entry given up is left.
+    const std::vector<std::string> left = namesIn(dir.path());
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(left[0].rfind("given", 0), 0U) << left[0];
+  }
+}
+
+TEST(TerminationSignals, ADeferredSignalIsRecordedAndForwardedToTheChild) {
+  for (const Signal& signal : kSignals) {
+    SCOPED_TRACE(signal.name);
+    testing::TempDir dir;
+    const fs::path childSaw = dir.path() / "child-saw";
+    const fs::path seen = dir.path() / "seen";
+    EXPECT_EXIT(
+        {
+          installTerminationSignals();
+          TemporaryPath bundle = TemporaryPath::createFile("bundle", ".zip", dir.path());
+          std::optional<TerminationDeferral> deferral(std::in_place);
+          // The child reports the signal it gets and ends with a status of its own; without
+          // one it ends after some seconds with status 0.
+          auto child = ChildProcess::start(
+              {"sh", "-c",
+               "for s in HUP INT TERM; do trap \"echo $s > '$0'; exit 7\" $s; done; "
+               ": > \"$0.ready\"; i=0; while [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done",
+               childSaw.string()});
+          waitForFile(childSaw.string() + ".ready");
+          ::kill(::getpid(), signal.number);
+          const int status = child.wait();
+          // Still running: the signal was recorded, and the bundle is still there.
+          writeText(seen, std::to_string(status) + " " +
+                              std::to_string(receivedTerminationSignal()) + " " +
+                              std::to_string(fs::exists(bundle.path())));
+          // Without a deferral the next signal ends the process.
+          deferral.reset();
+          ::kill(::getpid(), signal.number);
+          waitForTheEnd();
+        },
+        ::testing::ExitedWithCode(exitStatusForSignal(signal.number)), "");
+    EXPECT_EQ(testing::readFile(childSaw), std::string(signal.name) + "\n");
+    EXPECT_EQ(testing::readFile(seen), "7 " + std::to_string(signal.number) + " 1");
+    EXPECT_EQ(namesIn(dir.path()).size(), 3U) << "the bundle is removed at the end";
+  }
+}
+
+TEST(TerminationSignals, ASignalReceivedBeforeTheChildStartsReachesItAtItsStart) {
+  testing::TempDir dir;
+  const fs::path seen = dir.path() / "seen";
+  EXPECT_EXIT(
+      {
+        installTerminationSignals();
+        TerminationDeferral deferral;
+        ::kill(::getpid(), SIGTERM);
+        while (receivedTerminationSignal() == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        auto child = ChildProcess::start({"sleep", "10"});
+        writeText(seen, std::to_string(child.wait()));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::readFile(seen), std::to_string(128 + SIGTERM));
+}
+
+TEST(TerminationSignals, AChildStartsWithTheSignalMaskOfBeforeTheInstall) {
+  testing::TempDir dir;
+  const fs::path seen = dir.path() / "seen";
+  EXPECT_EXIT(
+      {
+        const std::string before = blockedSignals();
+        installTerminationSignals();
+        const std::string after = blockedSignals();
+        // Not through a shell, which may clear its mask itself: grep shows its own, written to
+        // the standard output that it shares with this copy.
+        const fs::path childMask = dir.path() / "child";
+        const int out = ::open(childMask.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ChildProcess::start({"grep", "^SigBlk:", "/proc/self/status"}).wait();
+        std::ifstream in(childMask);
+        std::string inChild;
+        std::getline(in, inChild);
+        writeText(seen, std::to_string(before != after) + " " + std::to_string(inChild == before));
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The signals are blocked here, and not in the child.
+  EXPECT_EQ(testing::readFile(seen), "1 1");
+}
+
+TEST(TerminationSignals, ASignalIgnoredAtTheInstallStaysIgnored) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGHUP, SIG_IGN);
+        installTerminationSignals();
+        ::kill(::getpid(), SIGHUP);
+        ::kill(::getpid(), SIGTERM);
+        waitForTheEnd();
+      },
+      ::testing::ExitedWithCode(exitStatusForSignal(SIGTERM)), "");
+}
+
+}  // namespace
+}  // namespace ostrevane::adapter
