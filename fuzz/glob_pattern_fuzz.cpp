@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/util/glob_pattern.hpp"
+#include "cli/files/glob_pattern.hpp"
 
 namespace {
 
-using ostrevane::cli::GlobPattern;
-using ostrevane::cli::InvalidGlobPattern;
+using ostrevane::cli::files::GlobPattern;
+using ostrevane::cli::files::InvalidGlobPattern;
 
 // A backslash before every byte that starts a character: each character then stands for
 // itself. A byte sequence that is not UTF-8 reads as U+FFFD on both sides.

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "cli/util/template_engine.hpp"
+#include "cli/templates/template_engine.hpp"
 
 namespace {
 
-using ostrevane::cli::util::HelperCall;
-using ostrevane::cli::util::TemplateEngine;
-using ostrevane::cli::util::TemplateError;
-using ostrevane::cli::util::TemplateValue;
+using ostrevane::cli::templates::HelperCall;
+using ostrevane::cli::templates::TemplateEngine;
+using ostrevane::cli::templates::TemplateError;
+using ostrevane::cli::templates::TemplateValue;
 
 const TemplateValue& model() {
   static const TemplateValue kModel(TemplateValue::Object{

@@ -94,25 +94,22 @@ TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
   struct Case {
     std::vector<std::string> words;
     std::string error;
-    bool rootRan;  // a usage error after the root ran leaves its attachments directory
   };
   const Case cases[] = {
-      {{"nope"}, "Error: no such subcommand: nope\n", false},
-      {{"--bogus=secret-value", "version"}, "Error: no such option: --bogus\n", false},
-      {{"--config"}, "Error: option --config requires a value\n", false},
-      {{"--verbose=yes", "version"}, "Error: option --verbose does not take a value\n", false},
+      {{"nope"}, "Error: no such subcommand: nope\n"},
+      {{"--bogus=secret-value", "version"}, "Error: no such option: --bogus\n"},
+      {{"--config"}, "Error: option --config requires a value\n"},
+      {{"--verbose=yes", "version"}, "Error: option --verbose does not take a value\n"},
       {{"--base-url=https://host:99999999999/", "version"},
-       "Error: invalid value for --base-url: Invalid authority: host:99999999999\n",
-       false},
+       "Error: invalid value for --base-url: Invalid authority: host:99999999999\n"},
       // The user information of the base URL is a secret; the message shows "***" instead.
       {{"--base-url", "https://user:secret-value@host:99999999999/", "version"},
-       "Error: invalid value for --base-url: Invalid authority: ***@host:99999999999\n",
-       false},
+       "Error: invalid value for --base-url: Invalid authority: ***@host:99999999999\n"},
       {{"--base-url=https://secret-value@host/#x\ny", "version"},
-       "Error: invalid value for --base-url: Invalid Uri: https://***@host/#x\ny\n",
-       false},
-      {{"version", "extra"}, "Error: unexpected argument: extra\n", true},
-      {{"version", "-x"}, "Error: no such option: -x\n", true},
+       "Error: invalid value for --base-url: Invalid Uri: https://***@host/#x\ny\n"},
+      // After the root ran: its attachments directory is removed all the same.
+      {{"version", "extra"}, "Error: unexpected argument: extra\n"},
+      {{"version", "-x"}, "Error: no such option: -x\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -124,7 +121,7 @@ TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
     EXPECT_EQ(result.err.rfind("Usage: ostrevane", 0), 0U) << result.err;
     EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("secret-value"), std::string::npos);
-    EXPECT_EQ(attachmentDirectories(), c.rootRan ? 1U : 0U);
+    EXPECT_EQ(attachmentDirectories(), 0U);
   }
 }
 

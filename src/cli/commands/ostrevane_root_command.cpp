@@ -51,13 +51,10 @@ parser::ParseSettings OstrevaneRootCommand::parseSettings() const {
 }
 
 void OstrevaneRootCommand::run() {
-  adapter::TemporaryPath attachments =
-      adapter::TemporaryPath::createDirectory("ostrevane-attachments");
+  m_attachments = adapter::TemporaryPath::createDirectory("ostrevane-attachments");
   auto context = std::make_shared<run::OstrevaneContext>(
       core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),
-      *m_terminal, attachments.path(), m_config.value());
-  // From here the run owns the directory: runAfter deletes it, a failed run leaves it.
-  attachments.release();
+      *m_terminal, m_attachments->path(), m_config.value());
   callContext().setObject(std::move(context));
 }
 
@@ -65,6 +62,7 @@ void OstrevaneRootCommand::runAfter() {
   if (auto infrastructure = callContext().objectAs<run::Infrastructure>()) {
     deleteTreeQuietly(infrastructure->getAttachmentsDir());
   }
+  m_attachments.reset();
 }
 
 std::vector<std::string> readArgumentFile(const std::string& name) {

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "adapter/temporary_path.hpp"
 #include "cli/commands/ostrevane_command.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/environment.hpp"
@@ -24,7 +26,9 @@ inline constexpr const char* kDefaultBaseUrl = "https://api.ostrevane.com";
 
 // The root command "ostrevane". Its run creates the attachments directory and the run
 // context (OstrevaneContext) and stores it as the context object; its runAfter deletes the
-// attachments directory. The collaborators and the terminal outlive the command.
+// attachments directory. The command owns the directory until then, so that it is also removed
+// when the call ends any other way (a usage error or failure after the root ran, `trace` ending
+// the call, a termination signal). The collaborators and the terminal outlive the command.
 class OstrevaneRootCommand final : public OstrevaneCommand {
  public:
   OstrevaneRootCommand(env::Environment env, io::Clock& clock, adapter::HttpClient& handler,
@@ -49,6 +53,7 @@ class OstrevaneRootCommand final : public OstrevaneCommand {
   parser::Option<port::Uri> m_baseUrl;
   parser::Option<std::shared_ptr<const config::OstrevaneConfig>> m_config;
   parser::Option<bool> m_verbose;
+  std::optional<adapter::TemporaryPath> m_attachments;
 };
 
 // The root command with its subcommands registered in the order of the help listing:

@@ -5,8 +5,8 @@
 
 #include "adapter/child_process.hpp"
 #include "adapter/http_client.hpp"
+#include "adapter/termination_signals.hpp"
 #include "cli/commands/collect.hpp"
-#include "cli/commands/ostrevane_root_command.hpp"
 #include "cli/options/options.hpp"
 #include "cli/parser/option_builder.hpp"
 #include "cli/run/ostrevane_context.hpp"
@@ -14,28 +14,26 @@
 #include "cli/upload/upload_bundle.hpp"
 #include "data/builders/build_stage.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::commands {
 
 namespace {
 
-// The run ends inside `trace`, so the root command's runAfter never removes the attachments
-// directory: this does, on every way out of run().
-class AttachmentsRemoval {
- public:
-  explicit AttachmentsRemoval(const std::filesystem::path& directory) : m_directory(directory) {}
-  AttachmentsRemoval(const AttachmentsRemoval&) = delete;
-  AttachmentsRemoval& operator=(const AttachmentsRemoval&) = delete;
-  ~AttachmentsRemoval() { deleteTreeQuietly(m_directory); }
-
- private:
-  std::filesystem::path m_directory;
-};
+// Reports a failed upload on standard error; a report that fails too (no memory left) is
+// dropped, since telemetry must not decide whether the command runs.
+void report(io::Terminal& terminal, std::string_view text) noexcept {
+  try {
+    terminal.printlnError(text::escapeControlCharacters(text));
+  } catch (...) {
+  }
+}
 
 }  // namespace
 
-Trace::Trace()
+Trace::Trace(std::chrono::milliseconds uploadTimeout)
     : OstrevaneCommand("trace"),
+      m_uploadTimeout(uploadTimeout),
       m_identity(*this),
       m_name(*this, parser::textOption("--name").help("Name of the command").required()),
       // At least one word: without a program there is nothing to trace, and finding that out
@@ -47,9 +45,11 @@ Trace::Trace()
           1) {}
 
 void Trace::run() {
+  // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
+  // forwarded to the child, and the call ends in order once the child has ended.
+  adapter::TerminationDeferral deferral;
   run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
-  AttachmentsRemoval removal(context.getAttachmentsDir());
   io::Clock& clock = context.getClock();
 
   const std::int64_t t1 = clock.millis();
@@ -60,18 +60,23 @@ void Trace::run() {
 
   const auto upload = [&](const data::DataEvent& stage) {
     const port::Submitter submitter = options::Options::submitter(context);
+    // Telemetry must not decide whether the traced command runs, nor its status: no failure
+    // of the upload, whatever it is, leaves here.
     try {
-      static_cast<void>(upload::uploadBundle(context, {{stage},
-                                                       m_identity.build(),
-                                                       m_identity.sha(),
-                                                       m_identity.ref(),
-                                                       submitter,
-                                                       upload::Progress::quiet}));
-    } catch (const std::bad_alloc&) {
-      throw;
+      const auto result = upload::uploadBundle(context, {{stage},
+                                                         m_identity.build(),
+                                                         m_identity.sha(),
+                                                         m_identity.ref(),
+                                                         submitter,
+                                                         upload::Progress::quiet,
+                                                         m_uploadTimeout});
+      if (result.isFailure() && upload::timedOut(result.failure())) {
+        report(context.getTerminal(), "Upload timed out: " + result.failure().message());
+      }
     } catch (const std::exception& error) {
-      // Telemetry must not decide whether the traced command runs, nor its status.
-      context.getTerminal().printlnError(error.what());
+      report(context.getTerminal(), error.what());
+    } catch (...) {
+      report(context.getTerminal(), "Error: an unknown error");
     }
   };
   const auto stage = [&](std::int64_t timestamp, data::DataEventStatus status,
@@ -85,6 +90,11 @@ void Trace::run() {
   upload(stage(t1, data::DataEventStatus::running, t1, std::nullopt));
 
   const std::int64_t t2 = clock.millis();
+  if (const int signal = adapter::receivedTerminationSignal(); signal != 0) {
+    // Cancelled before the command started: it never runs, and the stage reported running ends.
+    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()));
+    throw ExitRequest(adapter::exitStatusForSignal(signal));
+  }
   int status = 0;
   try {
     // What this process printed (the banner) comes before whatever the child writes.
@@ -100,7 +110,8 @@ void Trace::run() {
   const std::int64_t t3 = clock.millis();
   upload(stage(t2, status == 0 ? data::DataEventStatus::successful : data::DataEventStatus::failed,
                t2, t3));
-  throw ExitRequest(status);
+  const int signal = adapter::receivedTerminationSignal();
+  throw ExitRequest(signal != 0 ? adapter::exitStatusForSignal(signal) : status);
 }
 
 }  // namespace ostrevane::cli::commands

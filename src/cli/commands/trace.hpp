@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "cli/commands/ostrevane_command.hpp"
@@ -12,18 +13,26 @@ namespace ostrevane::cli::commands {
 // `trace`: uploads a "running" build stage named by --name, runs the command words as a child
 // process on this process's own standard streams (no shell), uploads the completed stage with
 // its status and times, and ends the call with the child's exit status (128 + N for a child
-// ended by signal N). An upload that fails or raises an error never keeps the command from
-// running: errors are reported on standard error. A program that cannot be started gets a
-// completed stage with status failed, then the call ends with status 1. The attachments
-// directory is removed before the call ends, however it ends.
+// ended by signal N). No failure of an upload keeps the command from running or changes the
+// status: raised errors and time-outs are reported on standard error. A program that cannot be
+// started gets a completed stage with status failed, then the call ends with status 1.
+//
+// A termination signal received meanwhile is forwarded to the child; once the child has ended
+// and its stage is uploaded, the call ends with 128 + N. One received before the child starts
+// keeps it from starting: the stage ends as failed.
 class Trace final : public OstrevaneCommand {
  public:
-  Trace();
+  // Each of the two uploads is small: a dead service must cost the job seconds, not the HTTP
+  // client's total time-out, which is sized for big bundles.
+  static constexpr std::chrono::milliseconds kUploadTimeout = std::chrono::seconds(10);
+
+  explicit Trace(std::chrono::milliseconds uploadTimeout = kUploadTimeout);
   std::string help() const override { return "Traces execution of a command"; }
   // Ends the call by throwing ExitRequest with the child's status once the child has run.
   void run() override;
 
  private:
+  std::chrono::milliseconds m_uploadTimeout;
   options::IdentityOptions m_identity;
   parser::Option<std::string> m_name;
   parser::Arguments m_arguments;

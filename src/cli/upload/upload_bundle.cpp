@@ -1,12 +1,14 @@
 #include "cli/upload/upload_bundle.hpp"
 
 #include <string>
+#include <variant>
 
 #include "adapter/http_client.hpp"
 #include "adapter/temporary_path.hpp"
 #include "cli/env/ostrevane_cli_environment.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/bundle_collector.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::upload {
 namespace {
@@ -16,7 +18,16 @@ constexpr std::string_view kArchiveSuffix = ".zip";
 
 using Result = core::OstrevaneResult<CollectResponse>;
 
+// The failure message of a reply that the HTTP client made up for a time-out or a stall (see
+// adapter::HttpResponse::reason); a server's own 504 has no reason phrase.
+constexpr std::string_view kClientTimeout = "504 Client Error: Client Timeout";
+
 }  // namespace
+
+bool timedOut(const core::OstrevaneFailure& failure) {
+  return std::holds_alternative<core::CliError>(failure.kind()) &&
+         failure.message().starts_with(kClientTimeout);
+}
 
 Result uploadBundle(run::RunContext& context, const UploadRequest& request,
                     const UploadDirectories& directories) {
@@ -66,6 +77,7 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
       adapter::HttpHeader{std::string(env::kOstrevaneApiKeyHeader), apiKey->revealForHeader()});
   http.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
                                          archive.path()};
+  http.totalTimeout = request.totalTimeout;
   // The client opens the archive for the request and closes it before it returns.
   const adapter::HttpResponse response = context.handler().send(http);
 
@@ -73,7 +85,9 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
     maybePrintln("done");
     CollectResponse reply = collectResponseBody(response.body);
     if (reply.build) {
-      maybePrintln("Build: " + core::maskUserInfo(*reply.build));
+      // The address is the service's text: a line break or escape sequence in it must not
+      // reach the CI log as such.
+      maybePrintln("Build: " + text::escapeControlCharacters(core::maskUserInfo(*reply.build)));
     }
     return Result::success(std::move(reply));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -26,17 +27,23 @@ struct UploadRequest {
   std::optional<port::CommitRef> ref;
   port::Submitter submitter;
   Progress progress = Progress::shown;
+  // Bounds the whole exchange in place of the HTTP client's own total time-out: for a small
+  // upload that must not hold the job when the service is dead.
+  std::optional<std::chrono::milliseconds> totalTimeout{};
 };
 
 // The one upload of the program: assembles the bundle of `request.events` in a temporary
 // archive (removed on every way out) and sends it in one POST to the context's service with
 // the API key from the context's environment. With Progress::shown it prints where it sends
-// to, then "done" and the build's address, or the failure. The API key is never printed or
-// logged.
+// to, then "done" and the build's address (control characters escaped), or the failure. The
+// API key is never printed or logged.
 //
 // Returns the service's reply for status 200; a CliError for an API key that cannot be read
 // and for any other status; a failed validation unchanged. Raises the assembly's errors, the
 // HTTP client's transport errors and a 200 body that is not the expected reply.
+// True for the failure of an upload that the HTTP client gave up on as timed out or stalled.
+bool timedOut(const core::OstrevaneFailure& failure);
+
 core::OstrevaneResult<CollectResponse> uploadBundle(
     run::RunContext& context, const UploadRequest& request,
     const UploadDirectories& directories = UploadDirectories::ofProcess());
