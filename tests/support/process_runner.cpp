@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace ostrevane::testing {
 namespace {
@@ -79,9 +80,23 @@ ProcessResult runProcess(const ProcessCommand& command) {
   }
   envp.push_back(nullptr);
 
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    sigaddset(&defaults, signal);
+  }
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  int spawnError = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  int spawnError = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   closeFd(in.read);
   closeFd(out.write);
   closeFd(err.write);
@@ -92,6 +107,21 @@ ProcessResult runProcess(const ProcessCommand& command) {
     throw std::runtime_error("cannot start " + command.arguments[0] + ": " +
                              std::strerror(spawnError));
   }
+
+  std::thread watcher;
+  if (command.whileRunning) {
+    watcher = std::thread(command.whileRunning, static_cast<int>(pid));
+  }
+  // Joined on every way out; the child is reaped only after, so its id stays valid for the
+  // watcher meanwhile.
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) {
+        thread.join();
+      }
+    }
+  } join{watcher};
 
   ProcessResult result;
   std::size_t written = 0;
@@ -158,6 +188,9 @@ ProcessResult runProcess(const ProcessCommand& command) {
   closeFd(in.write);
   closeFd(out.read);
   closeFd(err.read);
+  if (watcher.joinable()) {
+    watcher.join();
+  }
 
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {

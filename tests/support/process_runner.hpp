@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ struct ProcessCommand {
   std::string input{};
   // A child still running after this long is killed and the test fails.
   std::chrono::milliseconds timeout = std::chrono::seconds(120);
+  // Called on a thread of its own once the child has started, with its process id, e.g. to
+  // send it a signal; runProcess returns only after it has returned.
+  std::function<void(int pid)> whileRunning{};
 };
 
 struct ProcessResult {
@@ -34,7 +38,9 @@ struct ProcessResult {
   std::string err{};
 };
 
-// Runs a child to its end, capturing standard output and standard error separately.
+// Runs a child to its end, capturing standard output and standard error separately. The child
+// starts with no signal blocked and SIGHUP, SIGINT and SIGTERM at their default actions, whatever
+// this test process inherited.
 // Throws std::runtime_error when the program cannot be started.
 ProcessResult runProcess(const ProcessCommand& command);
 

@@ -1,6 +1,11 @@
 // `collect` run as a CI step: the request it sends, the bundle, what it prints and what it
 // leaves behind.
 
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
 #include "cli/commands/collect_fixture.hpp"
 
 namespace ostrevane::cli::testing {
@@ -124,6 +129,49 @@ TEST_F(CollectCommandTest, FailedUploadsArePrintedAndLeaveTheStatusAlone) {
   EXPECT_EQ(buildCopies().size(), 3U);
 }
 
+TEST_F(CollectCommandTest, TheBuildAddressIsPrintedWithItsControlCharactersEscaped) {
+  struct Case {
+    std::string build;  // as JSON text
+    std::string printed;
+  };
+  for (const Case& c : std::vector<Case>{
+           // A second line in the CI log, here one that GitHub Actions would take as a command.
+           {R"(https://x/a\n::warning::FAKE LINE)", "https://x/a%0A::warning::FAKE LINE"},
+           {R"(https://x/a\r\u001b[2Kb\u0000c\u007f)", "https://x/a%0D%1B[2Kb%00c%7F"},
+           {R"(https://x/\u0085\u009b31m)", "https://x/%C2%85%C2%9B31m"},
+           // Text that is not control characters, "%" included, stays as it is.
+           {R"(https://x/b%41\u00e9)", "https://x/b%41\u00e9"}}) {
+    SCOPED_TRACE(c.printed);
+    server.enqueue({.status = 200, .body = R"({"build":")" + c.build + R"("})"});
+    ProcessResult result = run({"collect"}, gitHubRun());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                              server.baseUrl() + " ... done\nBuild: " + c.printed + "\n");
+  }
+}
+
+TEST_F(CollectCommandTest, ATerminationSignalDuringTheUploadRemovesTheTemporaryFiles) {
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    // The service takes the request and never answers while the signal comes.
+    const std::size_t before = server.requests().size();
+    server.enqueue({.delay = std::chrono::seconds(60)});
+    bool seenBundle = false;
+    ProcessResult result = run({"collect"}, gitHubRun(), std::nullopt, [&](int pid) {
+      for (int i = 0; i < 2000 && server.requests().size() == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      for (const std::string& name : temporaryLeftovers()) {
+        seenBundle = seenBundle || name.rfind("ostrevane-bundle", 0) == 0;
+      }
+      ::kill(pid, signal);
+    });
+    EXPECT_EQ(result.exitStatus, 128 + signal) << result.err;
+    EXPECT_TRUE(seenBundle) << "the signal came while the bundle was being sent";
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(CollectCommandTest, MissingApiKeySendsNothing) {
   std::map<std::string, std::string> variables = gitHubRun();
   variables["OSTREVANE_API_KEY"] = "";  // removed
@@ -144,6 +192,8 @@ TEST_F(CollectCommandTest, OutsideCiTheMissingSubmitterEndsTheRunBeforeTheUpload
   EXPECT_EQ(result.err, "Could not detect CLI context\n");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_TRUE(buildCopies().empty());
+  // The root had made its attachments directory; the failure does not leave it behind.
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(CollectCommandTest, UsageErrorsEndWithStatusTwoAndSendNothing) {
@@ -153,6 +203,7 @@ TEST_F(CollectCommandTest, UsageErrorsEndWithStatusTwoAndSendNothing) {
         run(words, words.size() == 1 ? std::map<std::string, std::string>{} : gitHubRun());
     EXPECT_EQ(result.exitStatus, 2) << words.back();
     EXPECT_NE(result.err.find("Usage: ostrevane collect"), std::string::npos) << result.err;
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
   }
   ProcessResult jest = run({"collect", "--enabled", "jest"}, gitHubRun());
   EXPECT_NE(jest.err.find("invalid choice: jest. (choose from all, none, junit, dart, events, "

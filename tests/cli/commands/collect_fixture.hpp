@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,7 +77,8 @@ class CommandRunFixture : public ::testing::Test {
   // "--base-url" naming the loopback server goes first unless `baseUrl` is given.
   ProcessResult run(const std::vector<std::string>& words,
                     const std::map<std::string, std::string>& variables,
-                    std::optional<std::string> baseUrl = std::nullopt) {
+                    std::optional<std::string> baseUrl = std::nullopt,
+                    std::function<void(int pid)> whileRunning = {}) {
     std::map<std::string, std::string> environment = baseVariables();
     for (const auto& [name, value] : variables) {
       if (value.empty()) {
@@ -88,8 +90,10 @@ class CommandRunFixture : public ::testing::Test {
     std::vector<std::string> arguments{OSTREVANE_BINARY,
                                        "--base-url=" + baseUrl.value_or(server.baseUrl())};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    return ostrevane::testing::runProcess(
-        {.arguments = arguments, .environment = environment, .workingDirectory = work()});
+    return ostrevane::testing::runProcess({.arguments = arguments,
+                                           .environment = environment,
+                                           .workingDirectory = work(),
+                                           .whileRunning = std::move(whileRunning)});
   }
 
   // Every upload the server received, in order, with its bundle opened.

@@ -1,7 +1,11 @@
 // `trace` run as a CI step around real child programs: the two build stages it uploads, the
 // exit status it ends with, the streams it leaves to the child, and what it leaves behind.
 
+#include <signal.h>
+
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "cli/commands/collect_fixture.hpp"
 #include "data/attributes/data_event_attribute_keys.hpp"
@@ -176,8 +180,72 @@ TEST_F(TraceCommandTest, UsageErrorsStartAndUploadNothing) {
     ProcessResult result = run(words, gitHubRun());
     EXPECT_EQ(result.exitStatus, 2) << words.back();
     EXPECT_NE(result.err.find("Usage: ostrevane trace"), std::string::npos) << result.err;
+    // The root had made its attachments directory before trace's words were settled.
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Waits up to some seconds for `path` to exist.
+void waitForFile(const std::filesystem::path& path) {
+  for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST_F(TraceCommandTest, ASignalGoesToTheCommandWhoseEndIsUploadedBeforeTheCallEnds) {
+  struct Signal {
+    int number;
+    std::string name;
+  };
+  for (const Signal& signal :
+       std::vector<Signal>{{SIGHUP, "HUP"}, {SIGINT, "INT"}, {SIGTERM, "TERM"}}) {
+    SCOPED_TRACE(signal.name);
+    const std::size_t before = server.requests().size();
+    const std::filesystem::path got = work() / ("got-" + signal.name);
+    // The command tells which signal it got and then ends well; left alone, it would end with
+    // status 9 after some seconds.
+    const std::string script =
+        "for s in HUP INT TERM; do trap \"echo $s > '$0'; exit 0\" $s; done; : > \"$0.ready\"; "
+        "i=0; while [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; exit 9";
+    ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c", script, got.string()},
+                               gitHubRun(), std::nullopt, [&](int pid) {
+                                 waitForFile(got.string() + ".ready");
+                                 ::kill(pid, signal.number);
+                               });
+    EXPECT_EQ(result.exitStatus, 128 + signal.number) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ostrevane::testing::readFile(got), signal.name + "\n");
+    std::vector<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 2);
+    ASSERT_EQ(sent[before + 1].events.size(), 1U);
+    // The stage has the command's own outcome.
+    const data::DataEvent& completed = sent[before + 1].events[0];
+    EXPECT_EQ(completed.status(), data::DataEventStatus::successful);
+    EXPECT_TRUE(data::attribute(completed, Keys::BUILD_STAGE_COMPLETED_AT).has_value());
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(TraceCommandTest, ASignalBeforeTheCommandStartsKeepsItFromStarting) {
+  const std::filesystem::path marker = work() / "ran";
+  // The signal comes while the first upload waits for its answer.
+  server.enqueue({.delay = std::chrono::milliseconds(500)});
+  ProcessResult result = run({"trace", "--name", "t", "--", "touch", marker.string()}, gitHubRun(),
+                             std::nullopt, [&](int pid) {
+                               for (int i = 0; i < 2000 && server.requests().empty(); ++i) {
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                               }
+                               ::kill(pid, SIGTERM);
+                             });
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  const std::vector<data::DataEvent> sent = stages();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[0].status(), data::DataEventStatus::running);
+  EXPECT_EQ(sent[1].status(), data::DataEventStatus::failed);
+  EXPECT_TRUE(data::attribute(sent[1], Keys::BUILD_STAGE_COMPLETED_AT).has_value());
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {
