@@ -9,26 +9,39 @@ namespace ostrevane::cli::templates::handlebars {
 
 namespace {
 
-// The line and column (1-based, in code points) of byte `offset`.
-std::pair<std::size_t, std::size_t> position(std::string_view text, std::size_t offset) {
-  std::size_t line = 1;
-  std::size_t column = 1;
-  std::size_t pos = 0;
-  while (pos < offset && pos < text.size()) {
-    char32_t c = text::decodeNext(text, pos);
-    if (c == U'\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
+// The line and column (1-based, in code points) of byte offsets of one text. Asked for offsets
+// in increasing order, as the tokenizer asks, it reads each byte of the text once in all, so
+// compiling stays linear in the template's length however many tags it holds.
+class Positions {
+ public:
+  explicit Positions(std::string_view text) : m_text(text) {}
+
+  std::pair<std::size_t, std::size_t> at(std::size_t offset) {
+    if (offset < m_offset) {
+      *this = Positions(m_text);
     }
+    while (m_offset < offset && m_offset < m_text.size()) {
+      char32_t c = text::decodeNext(m_text, m_offset);
+      if (c == U'\n') {
+        ++m_line;
+        m_column = 1;
+      } else {
+        ++m_column;
+      }
+    }
+    return {m_line, m_column};
   }
-  return {line, column};
-}
+
+ private:
+  std::string_view m_text;
+  std::size_t m_offset = 0;
+  std::size_t m_line = 1;
+  std::size_t m_column = 1;
+};
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) : m_text(text) {}
+  explicit Tokenizer(std::string_view text) : m_text(text), m_positions(text) {}
 
   std::vector<Token> run() {
     while (m_pos < m_text.size()) {
@@ -70,8 +83,8 @@ class Tokenizer {
     }
   }
 
-  [[noreturn]] void error(std::size_t at, const std::string& message) const {
-    auto [line, column] = position(m_text, at);
+  [[noreturn]] void error(std::size_t at, const std::string& message) {
+    auto [line, column] = m_positions.at(at);
     fail(line, column, message);
   }
 
@@ -84,7 +97,7 @@ class Tokenizer {
   // The closing braces of the tag opened at `at` whose expression starts at `from`:
   // "}}" (after an optional "~"), or for a triple-brace tag "}}}" or "}~}}". Quoted
   // strings and [segments] may hold braces.
-  Close findClose(std::size_t at, std::size_t from, bool triple) const {
+  Close findClose(std::size_t at, std::size_t from, bool triple) {
     std::size_t pos = from;
     while (pos < m_text.size()) {
       char c = m_text[pos];
@@ -117,7 +130,7 @@ class Tokenizer {
 
   void tag(std::size_t at) {
     Token token;
-    auto [line, column] = position(m_text, at);
+    auto [line, column] = m_positions.at(at);
     token.line = line;
     token.column = column;
     std::size_t pos = at + 2;
@@ -220,6 +233,7 @@ class Tokenizer {
   }
 
   std::string_view m_text;
+  Positions m_positions;
   std::size_t m_pos = 0;
   std::vector<Token> m_tokens;
 };

@@ -254,6 +254,9 @@ TEST(TemplateEngineTest, BadOrUnsupportedTemplatesFailToCompile) {
   const Case cases[] = {
       {"{{a", "inline:1:1: unclosed tag"},
       {"x\n {{#if a}}x", "inline:2:2: unclosed block {{#if a}}"},
+      // Positions after earlier tags and lines, columns in code points.
+      {"{{a}}\u00e9\n{{b}}\n  x\u00e9 {{#if c}}", "inline:3:6: unclosed block {{#if c}}"},
+      {"{{a}}\n{{b}}\u00e9{{", "inline:2:7: unclosed tag"},
       {"{{/if}}", "closing tag without a block"},
       {"{{#if a}}{{/with}}", "if doesn't match with"},
       {"{{#if}}{{/if}}", "#if requires exactly one argument"},
