@@ -1,5 +1,6 @@
 #include "cli/upload/upload_bundle.hpp"
 
+#include <stdexcept>
 #include <string>
 #include <variant>
 
@@ -22,6 +23,32 @@ using Result = core::OstrevaneResult<CollectResponse>;
 // adapter::HttpResponse::reason); a server's own 504 has no reason phrase.
 constexpr std::string_view kClientTimeout = "504 Client Error: Client Timeout";
 
+// Each identity value goes into the upload address, percent-encoded (up to three bytes each).
+// Longer values than this are mistakes, and together they would pass the transport's own limit
+// on an address's length, whose failure names neither the value nor the limit.
+constexpr std::size_t kMaxIdentityValueLength = 64 * 1024;
+
+void requireIdentityLengths(const UploadRequest& request) {
+  const auto check = [](std::string_view name, std::string_view value) {
+    if (value.size() > kMaxIdentityValueLength) {
+      throw std::length_error("Value of " + std::string(name) +
+                              " too long: " + std::to_string(value.size()) + " bytes (limit " +
+                              std::to_string(kMaxIdentityValueLength) + ")");
+    }
+  };
+  check("--org", request.build.orgId().value());
+  check("--project", request.build.projectId().value());
+  check("--module", request.build.moduleId().value());
+  check("--build", request.build.buildId().value());
+  if (request.sha) {
+    check("--sha", request.sha->value());
+  }
+  if (request.ref) {
+    check("--ref", request.ref->value());
+  }
+  check("the submitter", request.submitter.id());
+}
+
 }  // namespace
 
 bool timedOut(const core::OstrevaneFailure& failure) {
@@ -31,6 +58,7 @@ bool timedOut(const core::OstrevaneFailure& failure) {
 
 Result uploadBundle(run::RunContext& context, const UploadRequest& request,
                     const UploadDirectories& directories) {
+  requireIdentityLengths(request);
   const bool quiet = request.progress == Progress::quiet;
   io::Terminal& terminal = context.getTerminal();
   const auto maybePrint = [&](const std::string& text) {

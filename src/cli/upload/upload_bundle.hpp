@@ -39,8 +39,10 @@ struct UploadRequest {
 // API key is never printed or logged.
 //
 // Returns the service's reply for status 200; a CliError for an API key that cannot be read
-// and for any other status; a failed validation unchanged. Raises the assembly's errors, the
-// HTTP client's transport errors and a 200 body that is not the expected reply.
+// and for any other status; a failed validation unchanged. Raises, before anything is printed,
+// std::length_error for an identity value over 64 KiB ("Value of --module too long: <n> bytes
+// (limit 65536)"); raises the assembly's errors, the HTTP client's transport errors and a 200
+// body that is not the expected reply.
 // True for the failure of an upload that the HTTP client gave up on as timed out or stalled.
 bool timedOut(const core::OstrevaneFailure& failure);
 

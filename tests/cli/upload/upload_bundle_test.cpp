@@ -311,6 +311,67 @@ TEST_F(UploadBundleTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiv
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(UploadBundleTest, AnIdentityValueOverTheLimitIsRaisedInOurWordsBeforeAnythingIsDone) {
+  LoopbackServer& server = startServer();
+  makeRun(server.baseUrl());
+  const std::string atLimit(65536, 'v');
+  const std::string over(65537, 'v');
+  const std::string megabytes(9'000'000, 'm');
+  struct Case {
+    core::BuildDescriptor build;
+    std::string sha;
+    std::string ref;
+    std::string submitter;
+    std::string message;  // empty: sent
+  };
+  const auto descriptor = [](const std::string& org, const std::string& project,
+                             const std::string& module, const std::string& buildId) {
+    return core::BuildDescriptor(port::OrgId::of(org), port::ProjectId::of(project),
+                                 port::ModuleId::of(module), port::BuildId::of(buildId));
+  };
+  const Case cases[] = {
+      {descriptor("o", "p", megabytes, "b"), "s", "r", "u",
+       "Value of --module too long: 9000000 bytes (limit 65536)"},
+      {descriptor(over, "p", "m", "b"), "s", "r", "u",
+       "Value of --org too long: 65537 bytes (limit 65536)"},
+      {descriptor("o", over, "m", "b"), "s", "r", "u",
+       "Value of --project too long: 65537 bytes (limit 65536)"},
+      {descriptor("o", "p", "m", over), "s", "r", "u",
+       "Value of --build too long: 65537 bytes (limit 65536)"},
+      {descriptor("o", "p", "m", "b"), over, "r", "u",
+       "Value of --sha too long: 65537 bytes (limit 65536)"},
+      {descriptor("o", "p", "m", "b"), "s", over, "u",
+       "Value of --ref too long: 65537 bytes (limit 65536)"},
+      {descriptor("o", "p", "m", "b"), "s", "r", over,
+       "Value of the submitter too long: 65537 bytes (limit 65536)"},
+      {descriptor(atLimit, atLimit, atLimit, atLimit), atLimit, atLimit, atLimit, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    out.str("");
+    const std::size_t before = server.requests().size();
+    const UploadRequest request{someEvents(), c.build, port::CommitSHA::of(c.sha),
+                                port::CommitRef::of(c.ref),
+                                port::Submitter::of(port::SubmitterType::user, c.submitter)};
+    if (c.message.empty()) {
+      // Sent; the test server refuses so long a request line, as most servers would.
+      const auto result =
+          uploadBundle(*context, request, UploadDirectories{work.path(), tmp.path()});
+      EXPECT_EQ(result.toString(), "Failure(reason=CliError(message=414 ))");
+      continue;
+    }
+    try {
+      static_cast<void>(
+          uploadBundle(*context, request, UploadDirectories{work.path(), tmp.path()}));
+      ADD_FAILURE() << "uploaded";
+    } catch (const std::length_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(server.requests().size(), before);
+  }
+}
+
 class CollectEventsTlsTest : public UploadBundleTest {
  protected:
   TempDir certificatesDir;
