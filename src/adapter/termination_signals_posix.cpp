@@ -50,9 +50,9 @@ State& state() {
     std::lock_guard guard(s.lock);
     int none = 0;
     s.received.compare_exchange_strong(none, signal);
-    // A signal the terminal raised (Ctrl-C, a hang-up) went to its whole foreground process
-    // group, the children included: a second one could cut short their own clean-up.
-    if (info.si_code != SI_KERNEL) {
+    // A Ctrl-C at the terminal went to its whole foreground process group, the children
+    // included: a second one could cut short their own clean-up.
+    if (signal != SIGINT || info.si_code != SI_KERNEL) {
       for (int child : s.children) {
         ::kill(child, signal);
       }
