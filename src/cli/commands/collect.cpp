@@ -5,6 +5,7 @@
 #include "cli/collectors/files/files_events_collector.hpp"
 #include "cli/collectors/ostrevane/ostrevane_collector.hpp"
 #include "cli/collectors/tests/dart/dart_test_result_parser.hpp"
+#include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 #include "cli/collectors/tests/test_result_collector.hpp"
 #include "cli/options/options.hpp"
 #include "cli/run/print_info.hpp"
@@ -68,8 +69,8 @@ Collector plainFilesCollector() {
 const std::vector<Collector>& collectors() {
   // The file-driven collectors, in the order they run; a collector joins with one entry here.
   static const std::vector<Collector> kCollectors = {
-      // JUnit reports: testReportCollector(env::CollectionType::junit,
-      //                                    &config::CollectorConfig::junit, <the JUnit parser>),
+      testReportCollector(env::CollectionType::junit, &config::CollectorConfig::junit,
+                          collectors::junit::junitTestResultParser()),
       testReportCollector(env::CollectionType::dart, &config::CollectorConfig::dart,
                           collectors::dart::DartTestResultParser::instance()),
       eventFilesCollector(),

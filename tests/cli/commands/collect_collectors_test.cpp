@@ -70,7 +70,8 @@ TEST_F(CollectCollectorsTest, EventFilesWithEitherLineEndAreUploadedTaggedAndRel
   put("build/ostrevane-a-events.ndjson", kNote + "\n" + kMetric + "\n");
   put("ci/ostrevane-b-events.ndjson", kStage + "\r\n");
   put("ci/ostrevane-c-events.ndjson", "");
-  ProcessResult result = run({"collect"}, gitHubRun());
+  // Only the event files: the JUnit collector would add its timing event in front.
+  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   const Upload upload = onlyUpload();
