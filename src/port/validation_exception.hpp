@@ -11,7 +11,7 @@ namespace ostrevane::port {
 // also its message.
 class ValidationException : public NamedError {
  public:
-  static constexpr std::string_view kKindName = "ostrevane.port.ValidationException";
+  static constexpr std::string_view kKindName = kinds::kValidationException;
 
   explicit ValidationException(std::string error) : NamedError(error), m_error(std::move(error)) {}
 

@@ -8,6 +8,18 @@
 // "<type>: <kind> <message>"). Every kind name the program shows is defined in this file.
 namespace ostrevane {
 
+// The qualified names of the kinds declared in the layers above (the classes sit beside
+// their code and take their names from here).
+namespace kinds {
+inline constexpr std::string_view kValidationException = "ostrevane.port.ValidationException";
+inline constexpr std::string_view kJsonException = "ostrevane.util.JsonException";
+inline constexpr std::string_view kJsonEncodingException = "ostrevane.util.JsonEncodingException";
+inline constexpr std::string_view kJsonDataException = "ostrevane.util.JsonDataException";
+inline constexpr std::string_view kJsonNullValueException = "ostrevane.util.JsonNullValueException";
+inline constexpr std::string_view kAttributeReadFailure =
+    "ostrevane.data.attributes.AttributeReadFailure";
+}  // namespace kinds
+
 // An error that knows the qualified name under which it appears in messages.
 class NamedError : public std::runtime_error {
  public:

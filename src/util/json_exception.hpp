@@ -6,14 +6,14 @@
 
 #include "text/error_kinds.hpp"
 
-// The kind names below are what a message shows when it names the kind of a JSON failure
-// (the Dart reporter parser's "Failure(reason=<kind>: <message>)" line).
+// The kind names (text/error_kinds.hpp) are what a message shows when it names the kind of a
+// JSON failure (the Dart reporter parser's "Failure(reason=<kind>: <message>)" line).
 namespace ostrevane::util {
 
 // Every failure that the JSON reader, the adapters and the codecs raise.
 class JsonException : public NamedError {
  public:
-  static constexpr std::string_view kKindName = "ostrevane.util.JsonException";
+  static constexpr std::string_view kKindName = kinds::kJsonException;
   using NamedError::NamedError;
   std::string_view kindName() const noexcept override { return kKindName; }
 };
@@ -22,7 +22,7 @@ class JsonException : public NamedError {
 // or nesting beyond the limit. The message names the JSON path where reading stopped.
 class JsonEncodingException : public JsonException {
  public:
-  static constexpr std::string_view kKindName = "ostrevane.util.JsonEncodingException";
+  static constexpr std::string_view kKindName = kinds::kJsonEncodingException;
   using JsonException::JsonException;
   std::string_view kindName() const noexcept override { return kKindName; }
 };
@@ -31,7 +31,7 @@ class JsonEncodingException : public JsonException {
 // members, an unknown constant, a repeated key, data after the value.
 class JsonDataException : public JsonException {
  public:
-  static constexpr std::string_view kKindName = "ostrevane.util.JsonDataException";
+  static constexpr std::string_view kKindName = kinds::kJsonDataException;
   using JsonException::JsonException;
   std::string_view kindName() const noexcept override { return kKindName; }
 };
@@ -39,7 +39,7 @@ class JsonDataException : public JsonException {
 // `asA` of a text that is the JSON null. It carries no message.
 class JsonNullValueException : public JsonException {
  public:
-  static constexpr std::string_view kKindName = "ostrevane.util.JsonNullValueException";
+  static constexpr std::string_view kKindName = kinds::kJsonNullValueException;
   JsonNullValueException() : JsonException("") {}
   std::string_view kindName() const noexcept override { return kKindName; }
 };

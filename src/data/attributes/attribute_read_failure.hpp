@@ -24,7 +24,7 @@ struct AttributeKeyInfo {
 class AttributeReadFailure : public NamedError {
  public:
   // The type's qualified name, by the naming rule of the data layer's types.
-  static constexpr std::string_view kKindName = "ostrevane.data.attributes.AttributeReadFailure";
+  static constexpr std::string_view kKindName = kinds::kAttributeReadFailure;
 
   enum class Kind { missing, invalid };
 
