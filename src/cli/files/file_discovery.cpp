@@ -1,6 +1,8 @@
 #include "cli/files/file_discovery.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 #include "adapter/directory_listing.hpp"
 #include "cli/files/glob_pattern.hpp"
@@ -44,25 +46,24 @@ std::string childPath(const std::string& parent, const std::string& name) {
 
 // compareUtf16(a, b) < 0, decoding only from where the texts differ: the bytes before that
 // are the same, and so are their code units.
-bool precedesInUtf16Order(const std::string& a, const std::string& b) {
+bool precedesInUtf16Order(std::string_view a, std::string_view b) {
   auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
   auto start = static_cast<std::size_t>(left - a.begin());
   // Back to the start of the code point: a byte that is no continuation byte (10xxxxxx) always
   // begins a sequence of its own.
-  auto continues = [start_ = &start](const std::string& text) {
+  auto continues = [start_ = &start](std::string_view text) {
     return *start_ < text.size() && (static_cast<unsigned char>(text[*start_]) & 0xC0u) == 0x80u;
   };
   while (start > 0 && (continues(a) || continues(b))) {
     --start;
   }
   (void)right;
-  return text::compareUtf16(std::string_view(a).substr(start), std::string_view(b).substr(start)) <
-         0;
+  return text::compareUtf16(a.substr(start), b.substr(start)) < 0;
 }
 
 // Texts of well-formed UTF-8 without code points from U+E000 on compare by their bytes as they
 // compare by their UTF-16 code units; that holds for nearly every path and is much cheaper.
-bool sortsByBytes(const std::string& text) {
+bool sortsByBytes(std::string_view text) {
   bool ascii = std::all_of(text.begin(), text.end(),
                            [](char c) { return static_cast<unsigned char>(c) < 0x80u; });
   if (ascii) {
@@ -72,11 +73,6 @@ bool sortsByBytes(const std::string& text) {
                                [](char c) { return static_cast<unsigned char>(c) < 0xEEu; });
   return belowE000 && text::isValidUtf8(text);
 }
-
-struct SortEntry {
-  std::string path;
-  bool bytesOrder = false;
-};
 
 std::vector<GlobPattern> compileAll(const std::vector<std::string>& patterns) {
   std::vector<GlobPattern> compiled;
@@ -92,32 +88,148 @@ bool anyMatches(const std::vector<GlobPattern>& patterns, const std::string& pat
                      [&](const GlobPattern& pattern) { return pattern.matches(path); });
 }
 
+using Progresses = std::vector<GlobPattern::Progress>;
+
+// Siblings in the byte order of the walk paths below them: a directory's name counts as
+// followed by "/". Visiting each directory's entries in this order, depth first, lists the
+// files in the byte order of their walk paths, also where a name holds a byte below "/"
+// ("a.txt" comes before "a/x").
+bool walkOrder(const adapter::DirectoryEntry& a, const adapter::DirectoryEntry& b) {
+  const std::size_t common = std::min(a.name.size(), b.name.size());
+  const int order = a.name.compare(0, common, b.name, 0, common);
+  if (order != 0) {
+    return order < 0;
+  }
+  // Where one name ends: "/" after a directory, nothing (lowest) after a file. Names never
+  // hold "/", and two siblings never have the same name.
+  const auto after = [common](const adapter::DirectoryEntry& entry) -> int {
+    if (entry.name.size() > common) {
+      return static_cast<unsigned char>(entry.name[common]);
+    }
+    return entry.kind == EntryKind::directory ? '/' : -1;
+  };
+  return after(a) < after(b);
+}
+
+// A directory still to be listed: the text its entries' walk paths begin with (its own walk
+// path and the separator) and every pattern's progress over that text, so that an entry costs
+// the reading of its name only.
+struct Directory {
+  std::string prefix;
+  std::size_t pathLength = 0;  // of the directory's own walk path, the start of `prefix`
+  Progresses include;
+  Progresses exclude;
+};
+
+bool anyMatchesFrom(const std::vector<GlobPattern>& patterns, const Progresses& progresses,
+                    std::string_view name) {
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    if (patterns[i].matchesFrom(progresses[i], name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Progresses advanceAll(const std::vector<GlobPattern>& patterns, const Progresses& progresses,
+                      std::string_view name, std::string_view separator) {
+  Progresses advanced;
+  advanced.reserve(patterns.size());
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    advanced.push_back(patterns[i].advance(patterns[i].advance(progresses[i], name), separator));
+  }
+  return advanced;
+}
+
 // The decisions of the walk: which directories it enters and which files it keeps.
 class FileCollector {
  public:
   FileCollector(const std::vector<std::string>& include, const std::vector<std::string>& exclude)
       : m_include(compileAll(include)), m_exclude(compileAll(exclude)) {}
 
-  bool entersDirectory(const std::string& walkPath) const {
-    return m_exclude.empty() || !anyMatches(m_exclude, walkPath);
+  // The root as a directory to list, or nothing when an exclude pattern matches it.
+  std::optional<Directory> enterRoot(const std::string& walkPath) const {
+    if (!m_exclude.empty() && anyMatches(m_exclude, walkPath)) {
+      return std::nullopt;
+    }
+    // As childPath: no separator after an empty root or one that ends in "/".
+    std::string_view separator = walkPath.empty() || walkPath.back() == '/' ? "" : "/";
+    Directory root{walkPath, walkPath.size(), {}, {}};
+    for (const GlobPattern& pattern : m_include) {
+      root.include.push_back(
+          pattern.advance(pattern.advance(pattern.begin(), walkPath), separator));
+    }
+    for (const GlobPattern& pattern : m_exclude) {
+      root.exclude.push_back(
+          pattern.advance(pattern.advance(pattern.begin(), walkPath), separator));
+    }
+    root.prefix += separator;
+    return root;
   }
 
-  void visitFile(std::string walkPath) {
+  // The directory `name` in `parent`, or nothing when an exclude pattern matches its walk path.
+  std::optional<Directory> enter(const Directory& parent, std::string_view name) const {
+    if (!m_exclude.empty() && anyMatchesFrom(m_exclude, parent.exclude, name)) {
+      return std::nullopt;
+    }
+    Directory child;
+    child.prefix.reserve(parent.prefix.size() + name.size() + 1);
+    child.prefix += parent.prefix;
+    child.prefix += name;
+    child.pathLength = child.prefix.size();
+    child.prefix += '/';
+    child.include = advanceAll(m_include, parent.include, name, "/");
+    child.exclude = advanceAll(m_exclude, parent.exclude, name, "/");
+    return child;
+  }
+
+  // The root itself when it is a file.
+  void visitRootFile(const std::string& walkPath) {
     if (m_include.empty() || !anyMatches(m_include, walkPath)) {
       return;
     }
     if (!m_exclude.empty() && anyMatches(m_exclude, walkPath)) {
       return;
     }
-    m_files.push_back(std::move(walkPath));
+    keep(walkPath, "");
   }
 
-  std::vector<std::string>& files() { return m_files; }
+  void visitFile(const Directory& parent, std::string_view name) {
+    if (m_include.empty() || !anyMatchesFrom(m_include, parent.include, name)) {
+      return;
+    }
+    if (!m_exclude.empty() && anyMatchesFrom(m_exclude, parent.exclude, name)) {
+      return;
+    }
+    keep(parent.prefix, name);
+  }
+
+  // The kept paths in path order, given that the walk kept them in byte order.
+  std::vector<std::filesystem::path> sortedFiles() {
+    if (!m_allSortByBytes) {
+      std::stable_sort(m_files.begin(), m_files.end(),
+                       [](const std::filesystem::path& a, const std::filesystem::path& b) {
+                         return precedesInUtf16Order(a.native(), b.native());
+                       });
+    }
+    return std::move(m_files);
+  }
 
  private:
+  void keep(std::string_view prefix, std::string_view name) {
+    m_buffer.assign(prefix);
+    m_buffer += name;
+    if (m_allSortByBytes && !sortsByBytes(m_buffer)) {
+      m_allSortByBytes = false;
+    }
+    m_files.emplace_back(m_buffer);
+  }
+
   std::vector<GlobPattern> m_include;
   std::vector<GlobPattern> m_exclude;
-  std::vector<std::string> m_files;
+  std::string m_buffer;
+  std::vector<std::filesystem::path> m_files;
+  bool m_allSortByBytes = true;
 };
 
 // Drops "." names; ".." removes the name before it unless that is ".." too (or, in an absolute
@@ -176,52 +288,51 @@ std::vector<std::filesystem::path> collectFiles(const std::filesystem::path& roo
 
   std::string rootPath = cleanPathText(root.string());
   EntryKind rootKind = adapter::entryKindOf(rootPath);
-  std::vector<std::string> pending;
+  std::optional<Directory> pending;
   if (rootKind == EntryKind::directory) {
-    if (collector.entersDirectory(rootPath)) {
-      pending.push_back(rootPath);
-    }
+    pending = collector.enterRoot(rootPath);
   } else if (rootKind == EntryKind::regularFile) {
-    collector.visitFile(rootPath);
+    collector.visitRootFile(rootPath);
   }
 
-  // The order of the walk does not matter: the result is sorted.
-  while (!pending.empty()) {
-    std::string directory = std::move(pending.back());
-    pending.pop_back();
-    auto listing = adapter::listDirectory(directory);
+  // Each directory's entries are visited in the order of the walk paths they lead to (see
+  // walkOrder), depth first, so the files are kept already sorted by their bytes.
+  struct Frame {
+    Directory directory;
+    std::vector<adapter::DirectoryEntry> entries;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> frames;
+  const auto list = [&](Directory directory) {
+    auto listing = adapter::listDirectory(directory.prefix.substr(0, directory.pathLength)).entries;
     ++counted.directoriesListed;
-    for (auto& entry : listing.entries) {
-      ++counted.entriesSeen;
-      if (entry.kind == EntryKind::directory) {
-        std::string walkPath = childPath(directory, entry.name);
-        if (collector.entersDirectory(walkPath)) {
-          pending.push_back(std::move(walkPath));
-        }
-      } else if (entry.kind == EntryKind::regularFile) {
-        collector.visitFile(childPath(directory, entry.name));
+    counted.entriesSeen += listing.size();
+    std::erase_if(listing, [](const adapter::DirectoryEntry& entry) {
+      return entry.kind != EntryKind::directory && entry.kind != EntryKind::regularFile;
+    });
+    std::sort(listing.begin(), listing.end(), walkOrder);
+    frames.push_back(Frame{std::move(directory), std::move(listing), 0});
+  };
+  if (pending) {
+    list(std::move(*pending));
+  }
+  while (!frames.empty()) {
+    Frame& top = frames.back();
+    if (top.next == top.entries.size()) {
+      frames.pop_back();
+      continue;
+    }
+    const adapter::DirectoryEntry& entry = top.entries[top.next++];
+    if (entry.kind == EntryKind::directory) {
+      if (std::optional<Directory> child = collector.enter(top.directory, entry.name)) {
+        // `top` and `entry` are not used after this: the push may move them.
+        list(std::move(*child));
       }
+    } else {
+      collector.visitFile(top.directory, entry.name);
     }
   }
-
-  std::vector<SortEntry> found;
-  found.reserve(collector.files().size());
-  for (auto& path : collector.files()) {
-    bool plain = sortsByBytes(path);
-    found.push_back(SortEntry{std::move(path), plain});
-  }
-  std::stable_sort(found.begin(), found.end(), [](const SortEntry& a, const SortEntry& b) {
-    if (a.bytesOrder && b.bytesOrder) {
-      return a.path < b.path;
-    }
-    return precedesInUtf16Order(a.path, b.path);
-  });
-  std::vector<std::filesystem::path> files;
-  files.reserve(found.size());
-  for (auto& entry : found) {
-    files.emplace_back(std::move(entry.path));
-  }
-  return files;
+  return collector.sortedFiles();
 }
 
 std::string asLocalPathTo(const std::filesystem::path& file, const std::filesystem::path& base,

@@ -269,30 +269,24 @@ void GlobPattern::prepareMatching() {
   }
 }
 
-bool GlobPattern::matches(std::string_view path) const {
-  // Every state is followed at once, so each character of the path costs the same however the
+std::uint64_t* GlobPattern::read(std::uint64_t* current, std::uint64_t* spare,
+                                 std::string_view text) const {
+  // Every state is followed at once, so each character of the text costs the same however the
   // pattern could match: no backtracking.
-  constexpr std::size_t kInlineWords = 4;
-  std::uint64_t inlineSets[2 * kInlineWords] = {};
-  std::vector<std::uint64_t> heapSets;
-  std::uint64_t* current = inlineSets;
-  if (m_words > kInlineWords) {
-    heapSets.assign(2 * m_words, 0);
-    current = heapSets.data();
+  if (m_words == 1) {
+    return readOneWord(current, text);
   }
-  std::uint64_t* next = current + m_words;
-  std::copy_n(&m_closures[0], m_words, current);
-
+  std::uint64_t* next = spare;
   std::size_t pos = 0;
-  while (pos < path.size()) {
+  while (pos < text.size()) {
     char32_t c = 0;
     const std::uint64_t* accepting = nullptr;
-    if (auto byte = static_cast<unsigned char>(path[pos]); byte < 0x80) {
+    if (auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
       c = byte;
       ++pos;
       accepting = &m_asciiAccepting[c * m_words];
     } else {
-      c = text::decodeNext(path, pos);
+      c = text::decodeNext(text, pos);
     }
     std::fill_n(next, m_words, 0);
     bool any = false;
@@ -315,11 +309,86 @@ bool GlobPattern::matches(std::string_view path) const {
       }
     }
     if (!any) {
-      return false;
+      return nullptr;
     }
     std::swap(current, next);
   }
-  return (current[m_matchState / 64] >> (m_matchState % 64) & 1u) != 0;
+  return current;
+}
+
+// read() for patterns of at most 64 states, the usual case: the sets stay in a register.
+std::uint64_t* GlobPattern::readOneWord(std::uint64_t* current, std::string_view text) const {
+  std::uint64_t states = *current;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::uint64_t bits = states;
+    if (auto byte = static_cast<unsigned char>(text[pos]); byte < 0x80) {
+      bits &= m_asciiAccepting[byte];
+      ++pos;
+    } else {
+      const char32_t c = text::decodeNext(text, pos);
+      for (std::uint64_t rest = bits; rest != 0; rest &= rest - 1) {
+        const auto pc = static_cast<std::size_t>(__builtin_ctzll(rest));
+        if (!accepts(pc, c)) {
+          bits &= ~(std::uint64_t{1} << pc);
+        }
+      }
+    }
+    std::uint64_t next = 0;
+    for (; bits != 0; bits &= bits - 1) {
+      next |= m_closures[m_next[static_cast<std::size_t>(__builtin_ctzll(bits))]];
+    }
+    if (next == 0) {
+      return nullptr;
+    }
+    states = next;
+  }
+  *current = states;
+  return current;
+}
+
+GlobPattern::Progress GlobPattern::begin() const {
+  Progress progress;
+  progress.m_states.assign(m_closures.begin(),
+                           m_closures.begin() + static_cast<std::ptrdiff_t>(m_words));
+  return progress;
+}
+
+GlobPattern::Progress GlobPattern::advance(const Progress& progress, std::string_view text) const {
+  Progress after;
+  if (progress.m_dead) {
+    after.m_dead = true;
+    return after;
+  }
+  std::vector<std::uint64_t> sets(2 * m_words);
+  std::copy(progress.m_states.begin(), progress.m_states.end(), sets.begin());
+  const std::uint64_t* states = read(sets.data(), sets.data() + m_words, text);
+  if (states == nullptr) {
+    after.m_dead = true;
+    return after;
+  }
+  after.m_states.assign(states, states + m_words);
+  return after;
+}
+
+bool GlobPattern::matchesFrom(const Progress& progress, std::string_view rest) const {
+  return !progress.m_dead && finish(progress.m_states.data(), rest);
+}
+
+bool GlobPattern::matches(std::string_view path) const { return finish(m_closures.data(), path); }
+
+bool GlobPattern::finish(const std::uint64_t* start, std::string_view rest) const {
+  constexpr std::size_t kInlineWords = 4;
+  std::uint64_t inlineSets[2 * kInlineWords] = {};
+  std::vector<std::uint64_t> heapSets;
+  std::uint64_t* current = inlineSets;
+  if (m_words > kInlineWords) {
+    heapSets.assign(2 * m_words, 0);
+    current = heapSets.data();
+  }
+  std::copy_n(start, m_words, current);
+  const std::uint64_t* states = read(current, current + m_words, rest);
+  return states != nullptr && (states[m_matchState / 64] >> (m_matchState % 64) & 1u) != 0;
 }
 
 }  // namespace ostrevane::cli::files

@@ -30,6 +30,28 @@ class GlobPattern {
 
   bool matches(std::string_view path) const;
 
+  // The states of a match in progress, for many texts that share a prefix (the files of one
+  // directory): read the prefix once with `advance`, then finish each text with `matchesFrom`.
+  // Reading a text in pieces gives the same result as reading it whole, as long as no piece
+  // ends inside a UTF-8 sequence.
+  class Progress {
+   public:
+    // True when no continuation of the text read so far can match.
+    bool dead() const { return m_dead; }
+
+   private:
+    friend class GlobPattern;
+    std::vector<std::uint64_t> m_states{};
+    bool m_dead = false;
+  };
+
+  // Nothing read yet.
+  Progress begin() const;
+  // `progress` after reading `text` as well.
+  Progress advance(const Progress& progress, std::string_view text) const;
+  // Whether the text read so far followed by `rest` matches.
+  bool matchesFrom(const Progress& progress, std::string_view rest) const;
+
   const std::string& text() const { return m_text; }
 
  private:
@@ -60,6 +82,12 @@ class GlobPattern {
   bool accepts(std::size_t pc, char32_t c) const;
   bool inSet(const CharacterSet& set, char32_t c) const;
   void prepareMatching();
+  // Reads `text` from the states in `current`, with `spare` (as large) for scratch. Returns the
+  // buffer that holds the states after it, or nullptr when no state is left.
+  std::uint64_t* read(std::uint64_t* current, std::uint64_t* spare, std::string_view text) const;
+  std::uint64_t* readOneWord(std::uint64_t* current, std::string_view text) const;
+  // Whether reading `rest` from the states `start` (m_words words) ends in the match state.
+  bool finish(const std::uint64_t* start, std::string_view rest) const;
 
   std::string m_text;
   std::vector<Instruction> m_program;

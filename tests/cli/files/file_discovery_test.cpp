@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,23 @@ TEST_F(CollectFiles, SortsByUtf16CodeUnits) {
   write("~.txt");
   EXPECT_EQ(collect({"**/*.txt"}, {}),
             (Strings{"./~.txt", "./\xF0\x9F\x98\x80.txt", "./\xEF\xAC\x81.txt"}));
+}
+
+TEST(CollectFilesOrder, SortsByTheBytesOfTheWholePathWhereNamesHoldBytesBelowTheSeparator) {
+  // Names with " ", "!", "-", "." (all below "/") beside directories with the same start, at
+  // several depths: the order is that of the whole paths, not of the names level by level.
+  testing::TempDir dir;
+  Strings written = {"a/1", "a.txt", "a-b/2", "a!",    "a/b/c", "ab",        "a b/3",
+                     "a0",  "a/b.c", "a/b-c", "a/b/-", "b",     "a.txt.d/e", "a/b!/f"};
+  for (const auto& name : written) {
+    dir.write(name, "x");
+  }
+  Strings expected;
+  for (const auto& name : written) {
+    expected.push_back(dir.path().string() + "/" + name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(texts(collectFiles(dir.path(), {"**"}, {})), expected);
 }
 
 TEST_F(CollectFiles, CompilesEveryPatternBeforeTheWalk) {

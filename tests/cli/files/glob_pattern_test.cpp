@@ -20,9 +20,21 @@ void PrintTo(const MatchCase& c, std::ostream* out) {
 
 class GlobMatch : public ::testing::TestWithParam<MatchCase> {};
 
+// The text read in pieces cut before and after every "/", as the file walk reads a path.
+bool matchesInPieces(const GlobPattern& pattern, std::string_view path) {
+  GlobPattern::Progress progress = pattern.begin();
+  for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+    progress = pattern.advance(pattern.advance(progress, path.substr(0, slash)), "/");
+    path.remove_prefix(slash + 1);
+  }
+  return pattern.matchesFrom(progress, path);
+}
+
 TEST_P(GlobMatch, MatchesTheWholePath) {
   const auto& c = GetParam();
-  EXPECT_EQ(GlobPattern(c.pattern).matches(c.path), c.expected);
+  GlobPattern pattern(c.pattern);
+  EXPECT_EQ(pattern.matches(c.path), c.expected);
+  EXPECT_EQ(matchesInPieces(pattern, c.path), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +126,19 @@ TEST(GlobPattern, LongPatternsMatchLikeShortOnes) {
     EXPECT_TRUE(pattern.matches(a + "\xC3\xA9\xC3\xA9" + b)) << length;
     EXPECT_FALSE(pattern.matches(a + "zzx-" + b.substr(1))) << length;
     EXPECT_FALSE(pattern.matches(a + "z/x-" + b)) << length;
+    GlobPattern directories(a + "/**/x?/" + b);
+    EXPECT_TRUE(matchesInPieces(directories, a + "/c/d/x\xC3\xA9/" + b)) << length;
+    EXPECT_FALSE(matchesInPieces(directories, a + "/c/d/x/" + b)) << length;
   }
+}
+
+TEST(GlobPattern, ProgressIsDeadOnceNoContinuationCanMatch) {
+  GlobPattern pattern("./build/**/TEST-*.xml");
+  EXPECT_FALSE(pattern.advance(pattern.begin(), "./build/").dead());
+  GlobPattern::Progress elsewhere = pattern.advance(pattern.begin(), "./src/");
+  EXPECT_TRUE(elsewhere.dead());
+  EXPECT_TRUE(pattern.advance(elsewhere, "build/TEST-a.xml").dead());
+  EXPECT_FALSE(pattern.matchesFrom(elsewhere, "build/TEST-a.xml"));
 }
 
 class GlobError : public ::testing::TestWithParam<const char*> {};
