@@ -1,9 +1,14 @@
 // File discovery on a large tree: 200,000 files in a node_modules folder beside a small project.
 // The pruned walk must cost about as much as the project alone, whatever node_modules holds.
+// Without arguments it runs the benchmarks below; bench/collect_files_bench.sh uses the commands
+// "stage DIR" (build the tree in DIR) and "walk DIR" (collect its TEST-*.xml files once and
+// print how many) to time collectFiles against `find | sort` over the same tree.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "adapter/temporary_path.hpp"
 #include "cli/files/file_discovery.hpp"
@@ -18,26 +23,30 @@ constexpr int kFilesPerPackage = 100;
 
 void touch(const fs::path& path) { std::ofstream(path).put('x'); }
 
+void stage(const fs::path& dir) {
+  for (int p = 0; p < kPackages; ++p) {
+    fs::path package = dir / "node_modules" / ("pkg" + std::to_string(p)) / "lib";
+    fs::create_directories(package);
+    for (int f = 0; f < kFilesPerPackage; ++f) {
+      touch(package / ("TEST-" + std::to_string(f) + ".xml"));
+    }
+  }
+  for (int m = 0; m < 20; ++m) {
+    fs::path module = dir / ("module" + std::to_string(m));
+    fs::create_directories(module / "build" / "test-results");
+    fs::create_directories(module / "src");
+    for (int f = 0; f < 10; ++f) {
+      touch(module / "build" / "test-results" / ("TEST-" + std::to_string(f) + ".xml"));
+      touch(module / "src" / ("file" + std::to_string(f) + ".cpp"));
+    }
+  }
+}
+
 // Built on first use, removed when the program ends.
 const fs::path& tree() {
   static const ostrevane::adapter::TemporaryPath root = [] {
     auto dir = ostrevane::adapter::TemporaryPath::createDirectory("ostrevane-bench-tree");
-    for (int p = 0; p < kPackages; ++p) {
-      fs::path package = dir.path() / "node_modules" / ("pkg" + std::to_string(p)) / "lib";
-      fs::create_directories(package);
-      for (int f = 0; f < kFilesPerPackage; ++f) {
-        touch(package / ("TEST-" + std::to_string(f) + ".xml"));
-      }
-    }
-    for (int m = 0; m < 20; ++m) {
-      fs::path module = dir.path() / ("module" + std::to_string(m));
-      fs::create_directories(module / "build" / "test-results");
-      fs::create_directories(module / "src");
-      for (int f = 0; f < 10; ++f) {
-        touch(module / "build" / "test-results" / ("TEST-" + std::to_string(f) + ".xml"));
-        touch(module / "src" / ("file" + std::to_string(f) + ".cpp"));
-      }
-    }
+    stage(dir.path());
     return dir;
   }();
   return root.path();
@@ -93,4 +102,18 @@ BENCHMARK(BM_CollectFilesWithoutPatterns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "stage") {
+    stage(argv[2]);
+    return 0;
+  }
+  if (argc == 3 && std::string_view(argv[1]) == "walk") {
+    auto files = ostrevane::cli::files::collectFiles(argv[2], {"**/TEST-*.xml"}, {});
+    std::printf("%zu\n", files.size());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
