@@ -1,11 +1,12 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "adapter/file_copy.hpp"
 
@@ -45,10 +46,22 @@ class Descriptor {
 // Copies everything from `in` to `out`. Returns 0, or the errno of the failure with
 // `readFailed` telling whether reading or writing failed.
 int copyBytes(int in, int out, bool& readFailed) {
-  constexpr std::size_t kChunk = std::size_t{1} << 20;
-  std::vector<char> buffer(kChunk);
+  // Most copies are small (a bundle of two events, a test report): they use a buffer on the
+  // stack. Neither buffer is zeroed: every byte written is one that read() filled.
+  constexpr std::size_t kSmall = std::size_t{64} << 10;
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  char small[kSmall];
+  std::unique_ptr<char[]> large;
+  char* buffer = small;
+  std::size_t capacity = kSmall;
+  struct stat info {};
+  if (::fstat(in, &info) == 0 && info.st_size > static_cast<off_t>(kSmall)) {
+    large = std::make_unique_for_overwrite<char[]>(kLarge);
+    buffer = large.get();
+    capacity = kLarge;
+  }
   for (;;) {
-    ssize_t got = ::read(in, buffer.data(), buffer.size());
+    ssize_t got = ::read(in, buffer, capacity);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -62,7 +75,7 @@ int copyBytes(int in, int out, bool& readFailed) {
     std::size_t done = 0;
     const auto size = static_cast<std::size_t>(got);
     while (done < size) {
-      ssize_t put = ::write(out, buffer.data() + done, size - done);
+      ssize_t put = ::write(out, buffer + done, size - done);
       if (put < 0) {
         if (errno == EINTR) {
           continue;

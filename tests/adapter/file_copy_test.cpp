@@ -26,6 +26,21 @@ TEST(FileCopyTest, CopiesTheBytesIntoANewFile) {
   EXPECT_EQ(readFile(temp.path() / "to.bin"), content);
 }
 
+TEST(FileCopyTest, CopiesSmallFilesAndThoseAroundTheSmallBuffersSize) {
+  TempDir temp;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                           std::size_t{65537}}) {
+    std::string content;
+    for (std::size_t i = 0; i < size; ++i) {
+      content.push_back(static_cast<char>(i * 13 % 256));
+    }
+    const std::string name = std::to_string(size);
+    const fs::path from = temp.write(name + ".in", content);
+    ASSERT_TRUE(copyFileExclusively(from, temp.path() / (name + ".out"))) << size;
+    EXPECT_EQ(readFile(temp.path() / (name + ".out")), content) << size;
+  }
+}
+
 TEST(FileCopyTest, NeverReplacesAnExistingEntry) {
   TempDir temp;
   const fs::path from = temp.write("from", "new");
