@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Times `ostrevane trace --name t -- true` (two uploads around a child) against two plain
-# `curl -F` uploads of a bundle of the same size to the same loopback server, in one hyperfine
-# run, and prints the ratio of the two means. Usage: bench/trace_bench.sh [path/to/ostrevane]
+# Times `ostrevane trace --name t -- true` (two uploads around a child) against one curl process
+# that makes the same two uploads (`curl -F … --next -F …`, one start-up, one connection) of a
+# bundle of the same size to the same loopback server. Runs alternate, A before B in odd pairs
+# and B before A in even ones; prints min/median/max of the time ratio trace/curl.
+# Usage: bench/trace_bench.sh [pairs] [path/to/ostrevane]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-binary="${1:-$root/build/ostrevane}"
+pairs="${1:-25}"
+binary="${2:-$root/build/ostrevane}"
 [ -x "$binary" ] || { echo "trace_bench: build first (no $binary)" >&2; exit 1; }
 python="$(command -v /usr/bin/python3 || command -v python3)"
 
@@ -65,17 +68,31 @@ bundle="$(ls -S "$work"/run/build/*.zip | head -n 1)"
 cp "$bundle" "$work/bundle.zip"
 echo "trace_bench: bundle of $(wc -c < "$work/bundle.zip") bytes, server at $url"
 
-curls="curl -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle && \
-curl -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle"
+curl="curl -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle \
+--next -s -o /dev/null -F bundle=@$work/bundle.zip $url/v1/collect/bundle"
 
-hyperfine --warmup 5 --runs "${RUNS:-50}" --export-json "$work/result.json" \
-  -n "ostrevane trace --name t -- true" "$trace" \
-  -n "two curl -F uploads" "$curls"
-
-"$python" - "$work/result.json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-trace, curls = results[0]["mean"], results[1]["mean"]
-print(f"trace_bench: trace {trace * 1000:.2f} ms, two curl uploads {curls * 1000:.2f} ms, "
-      f"ratio {trace / curls:.2f} (target at most 1.5)")
+"$python" - "$pairs" "$trace" "$curl" <<'PY'
+import statistics, subprocess, sys, time
+pairs, trace, curl = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+def run(command):
+    start = time.perf_counter()
+    subprocess.run(["sh", "-c", command], check=True)
+    return time.perf_counter() - start
+# Untimed runs bring both programs and their libraries into memory.
+for _ in range(3):
+    run(trace)
+    run(curl)
+traces, curls = [], []
+for i in range(pairs):
+    if i % 2 == 0:
+        a = run(trace); b = run(curl)
+    else:
+        b = run(curl); a = run(trace)
+    traces.append(a)
+    curls.append(b)
+ratios = [a / b for a, b in zip(traces, curls)]
+print(f"trace_bench: {pairs} pairs")
+print(f"trace ms          min {min(traces) * 1e3:.2f}  median {statistics.median(traces) * 1e3:.2f}  max {max(traces) * 1e3:.2f}")
+print(f"curl --next ms    min {min(curls) * 1e3:.2f}  median {statistics.median(curls) * 1e3:.2f}  max {max(curls) * 1e3:.2f}")
+print(f"time ratio trace/curl --next: min {min(ratios):.3f}  median {statistics.median(ratios):.3f}  max {max(ratios):.3f}  (target <= 1.5)")
 PY
