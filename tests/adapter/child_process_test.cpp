@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::adapter {
@@ -43,13 +44,12 @@ TEST(ChildProcess, PassesArgumentsUnchangedWithoutAShell) {
 
 TEST(ChildProcess, InheritsTheEnvironmentAndTheCurrentDirectory) {
   testing::TempDir dir;
-  ::setenv("OSTREVANE_CHILD_TEST", "inherited", 1);
+  testing::ScopedVariable variable("OSTREVANE_CHILD_TEST", "inherited");
   auto out = dir.path() / "env.txt";
   auto child = ChildProcess::start(
       {"sh", "-c", "printf '%s %s' \"$OSTREVANE_CHILD_TEST\" \"$(pwd)\" > \"$0\"", out.string()});
   ASSERT_EQ(child.wait(), 0);
   EXPECT_EQ(testing::readFile(out), "inherited " + std::filesystem::current_path().string());
-  ::unsetenv("OSTREVANE_CHILD_TEST");
 }
 
 TEST(ChildProcess, AProgramThatCannotBeStartedIsAStartErrorNotAStatus) {

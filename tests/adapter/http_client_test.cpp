@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/loopback_server.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 
@@ -17,6 +18,7 @@ namespace {
 
 using testing::LoopbackServer;
 using testing::NameValue;
+using testing::ScopedVariable;
 using testing::ScriptedReply;
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -347,30 +349,6 @@ TEST(HttpClient, AnEndlessBodyIsNotReadPastTheLimits) {
   // Reading either body whole would take 256 MiB at least.
   EXPECT_LT(peakResidentKib() - peakBefore, 64 * 1024);
 }
-
-// Sets an environment variable for one scope and restores it afterwards.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) {
-      m_old = old;
-    }
-    ::setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (m_old) {
-      ::setenv(m_name, m_old->c_str(), 1);
-    } else {
-      ::unsetenv(m_name);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
 
 // curl quotes a proxy setting that it cannot use in its message, credentials and all; a reason
 // may carry curl's words, never a password.

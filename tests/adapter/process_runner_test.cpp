@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::testing {
@@ -11,7 +12,7 @@ namespace {
 
 TEST(ProcessRunner, KeepsTheStreamsApartAndUsesOnlyTheGivenEnvironmentAndDirectory) {
   TempDir dir;
-  ::setenv("OSTREVANE_NOT_PASSED", "leak", 1);
+  ScopedVariable notPassed("OSTREVANE_NOT_PASSED", "leak");
   auto result =
       runProcess({.arguments = {"sh", "-c",
                                 "printf 'out:%s:%s' \"$ONLY\" \"${OSTREVANE_NOT_PASSED-unset}\"; "
@@ -19,7 +20,6 @@ TEST(ProcessRunner, KeepsTheStreamsApartAndUsesOnlyTheGivenEnvironmentAndDirecto
                   .environment = {{"ONLY", "given"}, {"PATH", "/usr/bin:/bin"}},
                   .workingDirectory = dir.path(),
                   .input = "typed"});
-  ::unsetenv("OSTREVANE_NOT_PASSED");
   EXPECT_EQ(result.exitStatus, 7);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.out, "out:given:unsettyped");

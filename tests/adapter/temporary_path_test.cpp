@@ -1,13 +1,13 @@
 #include "adapter/temporary_path.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::adapter {
@@ -15,30 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets TMPDIR for one test and puts the old value back.
-class ScopedTmpdir {
- public:
-  explicit ScopedTmpdir(const char* value) {
-    if (const char* old = ::getenv("TMPDIR")) {
-      m_old = old;
-    }
-    if (value != nullptr) {
-      ::setenv("TMPDIR", value, 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  ~ScopedTmpdir() {
-    if (m_old) {
-      ::setenv("TMPDIR", m_old->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> m_old;
-};
+using testing::ScopedVariable;
 
 unsigned permissionsOf(const fs::path& path) {
   struct stat info {};
@@ -48,22 +25,22 @@ unsigned permissionsOf(const fs::path& path) {
 
 TEST(SystemTemporaryDirectory, HonoursTmpdirAndFallsBackToTmp) {
   {
-    ScopedTmpdir tmpdir("/some/where");
+    ScopedVariable tmpdir("TMPDIR", "/some/where");
     EXPECT_EQ(systemTemporaryDirectory(), fs::path("/some/where"));
   }
   {
-    ScopedTmpdir tmpdir("");
+    ScopedVariable tmpdir("TMPDIR", "");
     EXPECT_EQ(systemTemporaryDirectory(), fs::path("/tmp"));
   }
   {
-    ScopedTmpdir tmpdir(nullptr);
+    ScopedVariable tmpdir("TMPDIR", std::nullopt);
     EXPECT_EQ(systemTemporaryDirectory(), fs::path("/tmp"));
   }
 }
 
 TEST(TemporaryPath, DirectoryIsPrivateUnderTmpdirAndRemovedWithItsContent) {
   testing::TempDir parent;
-  ScopedTmpdir tmpdir(parent.path().c_str());
+  ScopedVariable tmpdir("TMPDIR", parent.path().string());
   fs::path created;
   {
     auto directory = TemporaryPath::createDirectory("ostrevane-attachments");

@@ -6,27 +6,22 @@
 #include <filesystem>
 
 #include "support/process_runner.hpp"
-#include "support/temp_dir.hpp"
+#include "support/run_directories.hpp"
 
 namespace ostrevane::cli {
 namespace {
 
 using ostrevane::testing::ProcessResult;
-using ostrevane::testing::TempDir;
+using ostrevane::testing::RunDirectories;
 
 class OstrevaneBinaryTest : public ::testing::Test {
  protected:
-  OstrevaneBinaryTest() { std::filesystem::create_directories(tmp()); }
+  std::filesystem::path work() const { return dirs.work(); }
+  std::filesystem::path tmp() const { return dirs.tmp(); }
 
-  std::filesystem::path work() const { return m_dir.path() / "work"; }
-  std::filesystem::path tmp() const { return m_dir.path() / "tmp"; }
-
-  void write(const std::string& name, const std::string& content) {
-    m_dir.write(work() / name, content);
-  }
+  void write(const std::string& name, const std::string& content) { dirs.write(name, content); }
 
   ProcessResult run(std::vector<std::string> words, std::string input = {}) {
-    std::filesystem::create_directories(work());
     words.insert(words.begin(), OSTREVANE_BINARY);
     return ostrevane::testing::runProcess({.arguments = words,
                                            .environment = {{"TMPDIR", tmp().string()}},
@@ -37,14 +32,13 @@ class OstrevaneBinaryTest : public ::testing::Test {
   // The attachments directories left in the private TMPDIR.
   std::size_t attachmentDirectories() const {
     std::size_t count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp())) {
-      count += entry.path().filename().string().rfind("ostrevane-attachments", 0) == 0 ? 1U : 0U;
+    for (const std::string& name : dirs.tmpEntries()) {
+      count += name.rfind("ostrevane-attachments", 0) == 0 ? 1U : 0U;
     }
     return count;
   }
 
- private:
-  TempDir m_dir;
+  RunDirectories dirs;
 };
 
 TEST_F(OstrevaneBinaryTest, VersionPrintsTheVersionAndCleansUp) {
@@ -113,8 +107,7 @@ TEST_F(OstrevaneBinaryTest, UsageErrorsEndWithStatusTwoOnStandardError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
-    std::filesystem::remove_all(tmp());
-    std::filesystem::create_directories(tmp());
+    dirs.clearTmp();
     ProcessResult result = run(c.words);
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.out, "");

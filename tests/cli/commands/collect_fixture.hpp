@@ -18,7 +18,7 @@
 #include "support/ci_environment.hpp"
 #include "support/loopback_server.hpp"
 #include "support/process_runner.hpp"
-#include "support/temp_dir.hpp"
+#include "support/run_directories.hpp"
 #include "util/json_codec.hpp"
 
 namespace ostrevane::cli::testing {
@@ -28,8 +28,8 @@ using ostrevane::testing::LoopbackServer;
 using ostrevane::testing::NameValue;
 using ostrevane::testing::ProcessResult;
 using ostrevane::testing::RecordedRequest;
+using ostrevane::testing::RunDirectories;
 using ostrevane::testing::ScriptedReply;
-using ostrevane::testing::TempDir;
 
 inline constexpr const char* kApiKey = "k3y-s3cr3t";
 inline constexpr const char* kSha = kCiSha;
@@ -59,13 +59,8 @@ struct Upload {
 
 class CommandRunFixture : public ::testing::Test {
  protected:
-  CommandRunFixture() {
-    std::filesystem::create_directories(work());
-    std::filesystem::create_directories(tmp());
-  }
-
-  std::filesystem::path work() const { return m_dir.path() / "work"; }
-  std::filesystem::path tmp() const { return m_dir.path() / "tmp"; }
+  std::filesystem::path work() const { return m_dirs.work(); }
+  std::filesystem::path tmp() const { return m_dirs.tmp(); }
 
   // The variables of every run besides the CI ones: PATH (trace looks its program up there),
   // the private TMPDIR and the API key.
@@ -102,7 +97,7 @@ class CommandRunFixture : public ::testing::Test {
     for (const RecordedRequest& request : server.requests()) {
       Upload upload{request, {}, {}, {}};
       if (request.parts.size() == 1) {
-        const std::filesystem::path zip = m_dir.write(
+        const std::filesystem::path zip = m_dirs.root().write(
             "uploads/" + std::to_string(all.size()) + ".zip", request.parts.front().content);
         upload.members = ostrevane::testing::readArchive(zip);
         if (!upload.members.empty() && upload.members[0].name == ".meta") {
@@ -114,8 +109,8 @@ class CommandRunFixture : public ::testing::Test {
               upload.eventsText = member.content;
             }
           }
-          upload.events = data::readDataEvents(
-              m_dir.write("uploads/" + std::to_string(all.size()) + ".ndjson", upload.eventsText));
+          upload.events = data::readDataEvents(m_dirs.root().write(
+              "uploads/" + std::to_string(all.size()) + ".ndjson", upload.eventsText));
         }
       }
       all.push_back(std::move(upload));
@@ -124,13 +119,7 @@ class CommandRunFixture : public ::testing::Test {
   }
 
   // The names of whatever the run left in the private TMPDIR.
-  std::vector<std::string> temporaryLeftovers() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp())) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
+  std::vector<std::string> temporaryLeftovers() const { return m_dirs.tmpEntries(); }
 
   // The files under "./build" of the working directory.
   std::vector<std::filesystem::path> buildCopies() const {
@@ -155,7 +144,7 @@ class CommandRunFixture : public ::testing::Test {
   LoopbackServer server;
 
  private:
-  TempDir m_dir;
+  RunDirectories m_dirs;
 };
 
 // The bundle's shape: ".meta" first naming the events member, the events member's lines each

@@ -13,6 +13,7 @@
 #include "data/validators/composite_data_event_validator.hpp"
 #include "support/cli_upload.hpp"
 #include "support/run_context_builder.hpp"
+#include "support/run_directories.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::upload {
@@ -47,22 +48,21 @@ class BundleCollectorTest : public ::testing::Test {
     if (!context) {
       makeRun({{"source.type", "CLI"}});
     }
-    return BundleCollector(*context, UploadDirectories{work.path(), tmp.path()})
+    return BundleCollector(*context, UploadDirectories{dirs.work(), dirs.tmp()})
         .collectBundle(zip, events);
   }
 
   DataEventId newId() { return port::random(DataEventId::factory(), context->getRandoms()); }
 
   // Staging leaves nothing behind in the temporary directory, whatever the way out.
-  void TearDown() override { EXPECT_EQ(entriesOf(tmp.path()), std::vector<std::string>{}); }
+  void TearDown() override { EXPECT_EQ(dirs.tmpEntries(), std::vector<std::string>{}); }
 
-  TempDir work;  // the working directory
-  TempDir tmp;   // the system's temporary directory
+  ostrevane::testing::RunDirectories dirs;  // the working and the system's temporary directory
   TempDir out;
   TempDir attachmentsRoot;
   const fs::path attachments = attachmentsRoot.path() / "ostrevane-attachmentsQ1w2E3";
   const fs::path zip = out.path() / "ostrevane-bundle123.zip";
-  const fs::path buildCopy = work.path() / "build" / ("bb" + std::to_string(kMillis) + ".zip");
+  const fs::path buildCopy = dirs.work() / "build" / ("bb" + std::to_string(kMillis) + ".zip");
   std::unique_ptr<RunContextFixture> fixture;
   std::shared_ptr<run::CollectionContext> context;
 };
@@ -78,7 +78,7 @@ TEST_F(BundleCollectorTest, AnUploadWithoutEventsHasMetaAndAnEmptyEventsMember) 
   EXPECT_EQ(bundle.eventsText, "");
 
   // The "build" folder is created; the copy holds the archive's bytes.
-  EXPECT_EQ(entriesOf(work.path() / "build"),
+  EXPECT_EQ(entriesOf(dirs.work() / "build"),
             std::vector<std::string>{buildCopy.filename().string()});
   EXPECT_EQ(readFile(buildCopy), readFile(zip));
 }
@@ -86,7 +86,7 @@ TEST_F(BundleCollectorTest, AnUploadWithoutEventsHasMetaAndAnEmptyEventsMember) 
 TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachmentsDirectory) {
   makeRun({{"source.type", "CLI"}}, /*verbose=*/true);
   const std::string sibling = attachments.filename().string() + "-other";
-  work.write("reports/a.txt", "alpha");
+  dirs.write("reports/a.txt", "alpha");
   attachmentsRoot.write(attachments.filename() / "one.log", "one");
   attachmentsRoot.write(attachments.filename() / "sub" / "two.png", "two");
   attachmentsRoot.write(fs::path(sibling) / "x.txt", "sibling");
@@ -239,7 +239,7 @@ TEST_F(BundleCollectorTest, TheFirstInvalidEventDecidesAndNothingIsWritten) {
             data::validators::CompositeDataEventValidator::instance()
                 .validate(data::with(noContent, AttributeMap{{"source.type", "CLI"}}))
                 .failure());
-  EXPECT_FALSE(fs::exists(work.path() / "build"));
+  EXPECT_FALSE(fs::exists(dirs.work() / "build"));
   EXPECT_EQ(readFile(zip), "old");
 
   const auto second = collect({valid, unknownType, noContent});
@@ -249,7 +249,7 @@ TEST_F(BundleCollectorTest, TheFirstInvalidEventDecidesAndNothingIsWritten) {
 
 TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {
   makeRun({{"source.type", "CLI"}});
-  fs::create_directories(work.path() / "reports");
+  fs::create_directories(dirs.work() / "reports");
   const DataEvent file = data::builders::File(newId(), 1, "reports", "reports",
                                               "application/octet-stream", FileCategory::event);
 
@@ -278,11 +278,11 @@ TEST_F(BundleCollectorTest, UnreadableFileEventsRaiseAfterTheStagingIsRemoved) {
   } catch (const data::attributes::AttributeReadFailure& failure) {
     EXPECT_NE(std::string(failure.what()).find("file.path"), std::string::npos) << failure.what();
   }
-  EXPECT_FALSE(fs::exists(work.path() / "build"));
+  EXPECT_FALSE(fs::exists(dirs.work() / "build"));
 }
 
 TEST_F(BundleCollectorTest, TheBuildCopyNeverReplacesAFileAndCountsUpOnAClash) {
-  work.write(fs::path("build") / buildCopy.filename(), "precious");
+  dirs.write(fs::path("build") / buildCopy.filename(), "precious");
   const std::string stem = "bb" + std::to_string(kMillis);
 
   std::vector<std::string> archives;
@@ -291,11 +291,11 @@ TEST_F(BundleCollectorTest, TheBuildCopyNeverReplacesAFileAndCountsUpOnAClash) {
     archives.push_back(readFile(zip));
   }
 
-  EXPECT_EQ(entriesOf(work.path() / "build"),
+  EXPECT_EQ(entriesOf(dirs.work() / "build"),
             (std::vector<std::string>{stem + "-1.zip", stem + "-2.zip", stem + ".zip"}));
   EXPECT_EQ(readFile(buildCopy), "precious");
-  EXPECT_EQ(readFile(work.path() / "build" / (stem + "-1.zip")), archives[0]);
-  EXPECT_EQ(readFile(work.path() / "build" / (stem + "-2.zip")), archives[1]);
+  EXPECT_EQ(readFile(dirs.work() / "build" / (stem + "-1.zip")), archives[0]);
+  EXPECT_EQ(readFile(dirs.work() / "build" / (stem + "-2.zip")), archives[1]);
   EXPECT_NE(archives[0], archives[1]);
 }
 
