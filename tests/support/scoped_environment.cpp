@@ -28,4 +28,14 @@ ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string
 
 ScopedVariable::~ScopedVariable() { setOrRemove(m_name, m_old); }
 
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& directory)
+    : m_previous(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ignored;  // a destructor cannot throw; the next test starts from there anyway
+  std::filesystem::current_path(m_previous, ignored);
+}
+
 }  // namespace ostrevane::testing

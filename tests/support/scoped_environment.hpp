@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,19 @@ class ScopedVariable {
  private:
   std::string m_name;
   std::optional<std::string> m_old;
+};
+
+// Makes `directory` this process's current directory for a scope and goes back to the one
+// before when the scope ends.
+class ScopedCurrentDirectory {
+ public:
+  explicit ScopedCurrentDirectory(const std::filesystem::path& directory);
+  ~ScopedCurrentDirectory();
+  ScopedCurrentDirectory(const ScopedCurrentDirectory&) = delete;
+  ScopedCurrentDirectory& operator=(const ScopedCurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path m_previous;
 };
 
 }  // namespace ostrevane::testing

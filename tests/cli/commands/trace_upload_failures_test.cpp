@@ -3,12 +3,10 @@
 // uploads meet, the command runs and the call ends with its status.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,41 +18,17 @@
 #include "cli/io/clock.hpp"
 #include "support/ci_environment.hpp"
 #include "support/loopback_server.hpp"
-#include "support/temp_dir.hpp"
+#include "support/run_directories.hpp"
+#include "support/scoped_environment.hpp"
 
 namespace ostrevane::cli::testing {
 namespace {
 
 using ostrevane::testing::LoopbackServer;
+using ostrevane::testing::RunDirectories;
+using ostrevane::testing::ScopedCurrentDirectory;
+using ostrevane::testing::ScopedVariable;
 using ostrevane::testing::ScriptedReply;
-using ostrevane::testing::TempDir;
-
-// The call's working directory (trace's child runs there, the "./build" copies go there) and
-// TMPDIR, for one test.
-class ScopedDirectories {
- public:
-  explicit ScopedDirectories(const std::filesystem::path& dir)
-      : m_previous(std::filesystem::current_path()) {
-    if (const char* tmpdir = ::getenv("TMPDIR")) {
-      m_tmpdir = tmpdir;
-    }
-    std::filesystem::create_directories(dir / "tmp");
-    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedDirectories() {
-    std::filesystem::current_path(m_previous);
-    if (m_tmpdir) {
-      ::setenv("TMPDIR", m_tmpdir->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::filesystem::path m_previous;
-  std::optional<std::string> m_tmpdir;
-};
 
 adapter::HttpClientOptions smallClientOptions() {
   adapter::HttpClientOptions options;
@@ -75,8 +49,11 @@ class TraceUploadFailures : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TraceUploadFailures, NeverKeepTheCommandFromRunningNorChangeItsStatus) {
   const Case& c = GetParam();
-  TempDir dir;
-  ScopedDirectories directories(dir.path());
+  // The call's working directory (trace's child runs there, the "./build" copies go there) and
+  // TMPDIR.
+  RunDirectories dirs;
+  ScopedVariable tmpdir("TMPDIR", dirs.tmp().string());
+  ScopedCurrentDirectory cwd(dirs.work());
   LoopbackServer server;
   server.setDefaultReply(c.reply);
 
@@ -97,7 +74,7 @@ TEST_P(TraceUploadFailures, NeverKeepTheCommandFromRunningNorChangeItsStatus) {
                                                "t", "--", "sh", "-c", "touch ran; exit 4"});
 
   EXPECT_EQ(status, 4) << err.str();
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "ran"));
+  EXPECT_TRUE(std::filesystem::exists(dirs.work() / "ran"));
   EXPECT_EQ(server.requests().size(), 2U);
   const std::string printed = err.str();
   if (c.err.empty()) {
@@ -110,7 +87,7 @@ TEST_P(TraceUploadFailures, NeverKeepTheCommandFromRunningNorChangeItsStatus) {
   }
   // The attachments directory goes with the root command; the archives went with the uploads.
   root.reset();
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "tmp"));
+  EXPECT_TRUE(std::filesystem::is_empty(dirs.tmp()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

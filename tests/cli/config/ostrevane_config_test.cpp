@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "util/json_exception.hpp"
 
 namespace ostrevane::cli::config {
 namespace {
 
+using testing::ScopedCurrentDirectory;
 using testing::TempDir;
-
-// Runs the loader with `dir` as the working directory (the loader looks for
-// "./ostrevane.json" there).
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& dir)
-      : m_previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
-
- private:
-  std::filesystem::path m_previous;
-};
 
 OstrevaneConfig parsed(const std::string& text) {
   TempDir dir;
@@ -51,7 +39,7 @@ const char* const kDefaultDescription =
 
 TEST(OstrevaneConfigTest, DefaultsAndWhereTheFileComesFrom) {
   TempDir dir;
-  WorkingDirectory cwd(dir.path());
+  ScopedCurrentDirectory cwd(dir.path());  // the loader looks for "./ostrevane.json" there
   OstrevaneConfig none = OstrevaneConfig::loadOstrevaneConfig(std::nullopt);
   EXPECT_EQ(none, OstrevaneConfig{});
   EXPECT_EQ(none.describe(), kDefaultDescription);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/files/glob_pattern.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::files {
@@ -30,8 +31,6 @@ Strings texts(const std::vector<fs::path>& paths) {
 class CollectFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previous = fs::current_path();
-    fs::current_path(m_dir.path());
     write("TEST-a.xml");
     write("build/test-results/TEST-b.xml");
     write("build/test-results/test-c.xml");
@@ -44,7 +43,6 @@ class CollectFiles : public ::testing::Test {
     fs::create_directory_symlink("build", "linked-build");
     ASSERT_EQ(::mkfifo("TEST-fifo.xml", 0600), 0);
   }
-  void TearDown() override { fs::current_path(m_previous); }
 
   void write(const std::string& relative) { m_dir.write(relative, "x"); }
 
@@ -53,7 +51,7 @@ class CollectFiles : public ::testing::Test {
   }
 
   testing::TempDir m_dir;
-  fs::path m_previous;
+  testing::ScopedCurrentDirectory m_cwd{m_dir.path()};
 };
 
 TEST_F(CollectFiles, FindsRegularFilesOnlyAndFollowsNoLinks) {
