@@ -2,7 +2,7 @@
 
 // Test helper: a real run context for in-process tests of the cli layer: the no-CI
 // environment context (or one the test gives), a fixed clock, the production random source,
-// an HTTP client that is never used.
+// its own HTTP client (never used unless the test gives a base URL it serves).
 
 #include <filesystem>
 #include <memory>
@@ -61,15 +61,33 @@ class FixedAttributesContext final : public env::EnvironmentContext {
   data::AttributeMap m_attributes;
 };
 
+// What a run context is built over; the defaults are those of a call that never reaches the
+// service.
+struct RunContextOptions {
+  env::Environment::Entries variables{};
+  config::OstrevaneConfig config{};
+  bool verbose = false;
+  std::filesystem::path attachmentsDir = "/nonexistent/attachments";
+  std::string baseUrl = "https://api.example.test";
+  adapter::HttpClientOptions http{};  // of the run's HTTP client
+};
+
 struct RunContextFixture {
   explicit RunContextFixture(env::Environment::Entries variables = {},
                              config::OstrevaneConfig config = {}, bool verbose = false,
                              std::filesystem::path attachmentsDir = "/nonexistent/attachments")
-      : env(std::move(variables)),
+      : RunContextFixture(RunContextOptions{.variables = std::move(variables),
+                                            .config = std::move(config),
+                                            .verbose = verbose,
+                                            .attachmentsDir = std::move(attachmentsDir)}) {}
+
+  explicit RunContextFixture(RunContextOptions options)
+      : env(std::move(options.variables)),
+        handler(std::move(options.http)),
         context(std::make_shared<run::OstrevaneContext>(
-            core::ApiUris(port::Uri::of("https://api.example.test")), env, handler, clock, randoms,
-            verbose, terminal, std::move(attachmentsDir),
-            std::make_shared<const config::OstrevaneConfig>(std::move(config)))) {}
+            core::ApiUris(port::Uri::of(options.baseUrl)), env, handler, clock, randoms,
+            options.verbose, terminal, std::move(options.attachmentsDir),
+            std::make_shared<const config::OstrevaneConfig>(std::move(options.config)))) {}
 
   // A run context over the same fields whose environment context is `environmentContext`.
   std::shared_ptr<run::CollectionContext> withEnvironmentContext(

@@ -13,6 +13,7 @@
 #include "support/cli_upload.hpp"
 #include "support/loopback_server.hpp"
 #include "support/run_context_builder.hpp"
+#include "support/run_directories.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
 
@@ -28,7 +29,6 @@ using ostrevane::testing::RecordedRequest;
 using ostrevane::testing::ScriptedReply;
 using ostrevane::testing::TempDir;
 using testing::entriesOf;
-using testing::FixedClock;
 using testing::readBundle;
 
 constexpr const char* kApiKey = "s3cr3t-Api-Key";
@@ -39,11 +39,11 @@ class UploadBundleTest : public ::testing::Test {
  protected:
   void makeRun(const std::string& baseUrl, env::Environment::Entries variables,
                bool verbose = false) {
-    env = env::Environment(std::move(variables));
-    uris = std::make_unique<core::ApiUris>(port::Uri::of(baseUrl));
-    context = std::make_shared<run::OstrevaneContext>(
-        *uris, env, *client, clock, randoms, verbose, terminal, attachments.path(),
-        std::make_shared<const config::OstrevaneConfig>());
+    run.emplace(testing::RunContextOptions{.variables = std::move(variables),
+                                           .verbose = verbose,
+                                           .attachmentsDir = attachments.path(),
+                                           .baseUrl = baseUrl,
+                                           .http = clientOptions});
   }
 
   LoopbackServer& startServer() { return runningServer.emplace(); }
@@ -54,41 +54,36 @@ class UploadBundleTest : public ::testing::Test {
       const std::vector<DataEvent>& events, bool quiet = false,
       std::optional<port::CommitSHA> sha = port::CommitSHA::of("abc123"),
       std::optional<port::CommitRef> ref = port::CommitRef::of("refs/heads/main")) {
-    return uploadBundle(*context,
+    return uploadBundle(*run->context,
                         {events, build, std::move(sha), std::move(ref),
                          port::Submitter::of(port::SubmitterType::user, "octo cat"),
                          quiet ? Progress::quiet : Progress::shown},
-                        UploadDirectories{work.path(), tmp.path()});
+                        UploadDirectories{dirs.work(), dirs.tmp()});
   }
 
   std::vector<DataEvent> someEvents() {
-    return {data::builders::Note(port::random(data::DataEventId::factory(), randoms), 1, "title",
-                                 "content")};
+    return {data::builders::Note(port::random(data::DataEventId::factory(), run->randoms), 1,
+                                 "title", "content")};
   }
 
+  // What the run printed on standard output.
+  std::string printed() const { return run->out.str(); }
+
   // The upload's archive file and staging directory are gone, whatever the outcome.
-  void TearDown() override { EXPECT_EQ(entriesOf(tmp.path()), std::vector<std::string>{}); }
+  void TearDown() override { EXPECT_EQ(dirs.tmpEntries(), std::vector<std::string>{}); }
 
   std::vector<std::string> buildCopies() const {
-    return fs::exists(work.path() / "build") ? entriesOf(work.path() / "build")
+    return fs::exists(dirs.work() / "build") ? entriesOf(dirs.work() / "build")
                                              : std::vector<std::string>{};
   }
 
-  TempDir work;
-  TempDir tmp;
+  ostrevane::testing::RunDirectories dirs;
   TempDir attachments;
-  std::ostringstream out;
-  std::ostringstream err;
-  io::Terminal terminal{out, err};
-  env::Environment env;
-  FixedClock clock;
-  adapter::ProductionRandoms randoms;
-  // Before the client, so that the client goes first: a server waits for the connections that
-  // clients keep open before it stops.
+  adapter::HttpClientOptions clientOptions;
+  // Before the run, so that the run's client goes first: a server waits for the connections
+  // that clients keep open before it stops.
   std::optional<LoopbackServer> runningServer;
-  std::unique_ptr<adapter::HttpClient> client = std::make_unique<adapter::HttpClient>();
-  std::unique_ptr<core::ApiUris> uris;
-  std::shared_ptr<run::OstrevaneContext> context;
+  std::optional<testing::RunContextFixture> run;
   const core::BuildDescriptor build{port::OrgId::of("acme"), port::ProjectId::of("widgets & co"),
                                     port::ModuleId::of("build"), port::BuildId::of("4711_2")};
 };
@@ -104,7 +99,7 @@ TEST_F(UploadBundleTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
 
   ASSERT_TRUE(result.isSuccess()) << result.toString();
   EXPECT_EQ(result.value(), CollectResponse{port::Uri::of("https://app.example/builds/42")});
-  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() +
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() +
                            " ... done\nBuild: https://app.example/builds/42\n");
 
   const auto requests = server.requests();
@@ -135,8 +130,8 @@ TEST_F(UploadBundleTest, SendsOneAuthenticatedMultipartPostOfTheBundle) {
   // The part is the archive whose copy stays under "build".
   const auto copies = buildCopies();
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(part.content, readFile(work.path() / "build" / copies[0]));
-  const auto bundle = readBundle(work.path() / "build" / copies[0]);
+  EXPECT_EQ(part.content, readFile(dirs.work() / "build" / copies[0]));
+  const auto bundle = readBundle(dirs.work() / "build" / copies[0]);
   ASSERT_EQ(bundle.events.size(), 1u);
   EXPECT_EQ(bundle.events[0], data::with(events[0], data::AttributeMap{{"source.type", "CLI"}}));
 }
@@ -172,11 +167,11 @@ TEST_F(UploadBundleTest, ReportsTheReplyByItsStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printed);
     server.enqueue(c.reply);
-    out.str("");
+    run->out.str("");
 
     const auto result = upload(someEvents());
 
-    EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... " + c.printed);
+    EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... " + c.printed);
     if (c.failure) {
       ASSERT_TRUE(result.isFailure());
       EXPECT_EQ(result.failure(), core::OstrevaneFailure(core::CliError{*c.failure}));
@@ -202,7 +197,7 @@ TEST_F(UploadBundleTest, ARefusedConnectionIsA503FailureNotAnError) {
   ASSERT_TRUE(result.isFailure());
   EXPECT_EQ(result.failure().message().rfind("503 Client Error: Connection Refused", 0), 0u)
       << result.failure().message();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(printed(),
             "Collecting events to http://127.0.0.1:" + std::to_string(port) + " ... [503]\n");
   // The copy under "build" stays although the upload failed.
   EXPECT_EQ(buildCopies().size(), 1u);
@@ -220,14 +215,13 @@ TEST_F(UploadBundleTest, AnApiKeyThatCannotBeReadStopsBeforeAnythingIsAssembled)
   LoopbackServer& server = startServer();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    out.str("");
-    makeRun(server.baseUrl(), c.variables);
+    makeRun(server.baseUrl(), c.variables);  // with an output of its own
 
     const auto result = upload(someEvents());
 
     ASSERT_TRUE(result.isFailure());
     EXPECT_EQ(result.failure(), core::OstrevaneFailure(core::CliError{c.message}));
-    EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... " + c.message + "\n");
+    EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... " + c.message + "\n");
   }
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(buildCopies(), std::vector<std::string>{});
@@ -237,14 +231,14 @@ TEST_F(UploadBundleTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
   LoopbackServer& server = startServer();
   makeRun(server.baseUrl());
   const DataEvent invalid(data::DataEventType::note(),
-                          port::random(data::DataEventId::factory(), randoms), 1);
+                          port::random(data::DataEventId::factory(), run->randoms), 1);
 
   const auto result = upload({invalid});
 
   ASSERT_TRUE(result.isFailure());
   ASSERT_NE(result.failure().as<core::EventValidationFailed>(), nullptr);
   EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.title'");
-  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() +
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() +
                            " ... Failed to validate event attribute 'note.title'\n");
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(buildCopies(), std::vector<std::string>{});
@@ -253,15 +247,15 @@ TEST_F(UploadBundleTest, AFailedValidationIsPrintedAndReturnedUnchanged) {
 TEST_F(UploadBundleTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheKey) {
   LoopbackServer& server = startServer();
   server.setDefaultReply({.status = 200, .body = R"({"build":"https://app.example/b/1"})"});
-  const std::string at = io::formatUtcMicros(clock.nowMicros()) + ":  ";
 
   makeRun(server.baseUrl(), {{"OSTREVANE_API_KEY", kApiKey}}, /*verbose=*/false);
+  const std::string at = io::formatUtcMicros(run->clock.nowMicros()) + ":  ";
   ASSERT_TRUE(upload(someEvents(), /*quiet=*/true).isSuccess());
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(printed(), "");
 
   makeRun(server.baseUrl(), {{"OSTREVANE_API_KEY", kApiKey}}, /*verbose=*/true);
   ASSERT_TRUE(upload(someEvents(), /*quiet=*/true).isSuccess());
-  const auto quietLines = testing::linesOf(out.str());
+  const auto quietLines = testing::linesOf(printed());
   ASSERT_FALSE(quietLines.empty());
   EXPECT_EQ(quietLines.front(), at + "Collecting bundled events");
   for (const auto& line : quietLines) {
@@ -269,17 +263,17 @@ TEST_F(UploadBundleTest, QuietPrintsNothingButTheVerboseLinesWhichNeverShowTheKe
   }
 
   // Not quiet: the verbose line follows the progress text on its line.
-  out.str("");
+  run->out.str("");
   ASSERT_TRUE(upload(someEvents(), /*quiet=*/false).isSuccess());
-  const std::string printed = out.str();
-  EXPECT_EQ(printed.rfind("Collecting events to " + server.baseUrl() + " ... " + at +
-                              "Collecting bundled events\n",
-                          0),
+  const std::string shown = printed();
+  EXPECT_EQ(shown.rfind("Collecting events to " + server.baseUrl() + " ... " + at +
+                            "Collecting bundled events\n",
+                        0),
             0u)
-      << printed;
-  EXPECT_NE(printed.find("\ndone\nBuild: https://app.example/b/1\n"), std::string::npos) << printed;
-  EXPECT_EQ(printed.find(kApiKey), std::string::npos);
-  EXPECT_EQ(err.str(), "");
+      << shown;
+  EXPECT_NE(shown.find("\ndone\nBuild: https://app.example/b/1\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(kApiKey), std::string::npos);
+  EXPECT_EQ(run->err.str(), "");
 }
 
 TEST_F(UploadBundleTest, PrintedAddressesHideTheirUserInformation) {
@@ -290,7 +284,7 @@ TEST_F(UploadBundleTest, PrintedAddressesHideTheirUserInformation) {
 
   ASSERT_TRUE(upload(someEvents()).isSuccess());
 
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(printed(),
             "Collecting events to http://***@127.0.0.1:" + std::to_string(server.port()) +
                 " ... done\nBuild: https://***@app.example/b/7\n");
 }
@@ -302,10 +296,10 @@ TEST_F(UploadBundleTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiv
 
   // A reply of 200 that is no JSON object: "done" is printed, then the error raised.
   EXPECT_ANY_THROW(upload(someEvents()));
-  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... done\n");
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... done\n");
 
   const DataEvent missingFile =
-      data::builders::File(port::random(data::DataEventId::factory(), randoms), 1, "gone",
+      data::builders::File(port::random(data::DataEventId::factory(), run->randoms), 1, "gone",
                            "gone.txt", "text/plain", data::attributes::FileCategory::event);
   EXPECT_THROW(upload({missingFile}), std::system_error);
   EXPECT_EQ(server.requests().size(), 1u);
@@ -348,7 +342,7 @@ TEST_F(UploadBundleTest, AnIdentityValueOverTheLimitIsRaisedInOurWordsBeforeAnyt
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    out.str("");
+    run->out.str("");
     const std::size_t before = server.requests().size();
     const UploadRequest request{someEvents(), c.build, port::CommitSHA::of(c.sha),
                                 port::CommitRef::of(c.ref),
@@ -356,18 +350,18 @@ TEST_F(UploadBundleTest, AnIdentityValueOverTheLimitIsRaisedInOurWordsBeforeAnyt
     if (c.message.empty()) {
       // Sent; the test server refuses so long a request line, as most servers would.
       const auto result =
-          uploadBundle(*context, request, UploadDirectories{work.path(), tmp.path()});
+          uploadBundle(*run->context, request, UploadDirectories{dirs.work(), dirs.tmp()});
       EXPECT_EQ(result.toString(), "Failure(reason=CliError(message=414 ))");
       continue;
     }
     try {
       static_cast<void>(
-          uploadBundle(*context, request, UploadDirectories{work.path(), tmp.path()}));
+          uploadBundle(*run->context, request, UploadDirectories{dirs.work(), dirs.tmp()}));
       ADD_FAILURE() << "uploaded";
     } catch (const std::length_error& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(printed(), "");
     EXPECT_EQ(server.requests().size(), before);
   }
 }
@@ -382,8 +376,7 @@ class CollectEventsTlsTest : public UploadBundleTest {
 TEST_F(CollectEventsTlsTest, UploadsOverHttpsToAServerTrustedThroughTheTestCa) {
   LoopbackServer& server = runningServer.emplace(certificates);
   server.enqueue({.status = 200, .body = R"({"build":"https://app.example/b/tls"})"});
-  client = std::make_unique<adapter::HttpClient>(
-      adapter::HttpClientOptions{.extraCaFile = certificates.caCertificate});
+  clientOptions.extraCaFile = certificates.caCertificate;
   makeRun(server.baseUrl());
 
   const auto result = upload(someEvents());
@@ -401,7 +394,7 @@ TEST_F(CollectEventsTlsTest, AnUntrustedCertificateIsAnErrorNotA503) {
   makeRun(server.baseUrl());
 
   EXPECT_THROW(upload(someEvents()), adapter::HttpTransportError);
-  EXPECT_EQ(out.str(), "Collecting events to " + server.baseUrl() + " ... ");
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... ");
   EXPECT_TRUE(server.requests().empty());
 }
 
