@@ -1,7 +1,9 @@
 #include "cli/upload/bundle_collector.hpp"
 
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -69,32 +71,41 @@ std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
   }
 }
 
-void writeEventsMember(const std::filesystem::path& member, const std::vector<DataEvent>& events,
-                       run::Infrastructure& infra) {
-  std::ofstream out(member, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    throw std::system_error(errno, std::generic_category(), "cannot create " + member.string());
-  }
-  const bool verbose = infra.getVerbose();
-  for (const DataEvent& event : events) {
-    if (verbose) {
-      run::logVerbose(infra, "Collected event " + event.id().toString() + " of type " +
-                                 event.type().toString());
+// The events member, written as the events are validated: one JSON line each, CR LF after
+// every line, whatever the platform's line end.
+class EventsMember {
+ public:
+  explicit EventsMember(std::filesystem::path path)
+      : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), "wb")) {
+    if (!m_file) {
+      throw std::system_error(errno, std::generic_category(), "cannot create " + m_path.string());
     }
-    std::string line =
-        util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(event));
-    // The bundle format ends every line with CR LF, whatever the platform's line end.
-    line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (!out) {
-      throw std::system_error(errno, std::generic_category(), "cannot write " + member.string());
+    static_cast<void>(std::setvbuf(m_file.get(), nullptr, _IOFBF, std::size_t{1} << 20));
+  }
+
+  void write(const DataEvent& event) {
+    m_line.clear();
+    m_line = util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(event));
+    m_line += "\r\n";
+    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file.get()) != m_line.size()) {
+      throw std::system_error(errno, std::generic_category(), "cannot write " + m_path.string());
     }
   }
-  out.close();
-  if (!out) {
-    throw std::system_error(errno, std::generic_category(), "cannot write " + member.string());
+
+  void close() {
+    if (std::fclose(m_file.release()) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot write " + m_path.string());
+    }
   }
-}
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
+  };
+  std::filesystem::path m_path;
+  std::unique_ptr<std::FILE, Closer> m_file;
+  std::string m_line;
+};
 
 }  // namespace
 
@@ -103,6 +114,16 @@ BundleCollector::BundleCollector(run::Infrastructure& infra, UploadDirectories d
 
 core::OstrevaneResult<void> BundleCollector::collectBundle(
     const std::filesystem::path& zipFile, const std::vector<DataEvent>& dataEvents) {
+  EventSpool spool(m_directories.temporaryDirectory);
+  for (const DataEvent& event : dataEvents) {
+    spool.append(event);
+  }
+  return collectBundle(zipFile, spool);
+}
+
+core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem::path& zipFile,
+                                                           EventSpool& spool,
+                                                           const Rewrite& rewrite) {
   run::Infrastructure& infra = *m_infra;
   const bool verbose = infra.getVerbose();
   const auto log = [&](const std::string& message) { run::logVerbose(infra, message); };
@@ -114,11 +135,11 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(
   const std::filesystem::path& stagingDir = staging.path();
 
   const BundleLocation eventsLocation = BundleLocation::random(randoms);
-  std::vector<DataEvent> events = dataEvents;
+  // The file events of the attachments, which follow the spooled events.
+  std::vector<DataEvent> attachmentEvents;
   std::vector<BundleFile> files;
 
-  const std::vector<DataEvent> fileEvents =
-      data::filterEvents(dataEvents, data::DataEventType::file());
+  const std::vector<DataEvent>& fileEvents = spool.fileEvents();
   if (verbose) {
     log("Collecting " + std::to_string(fileEvents.size()) + " files into bundle");
   }
@@ -138,15 +159,12 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(
 
   const std::string attachmentsPrefix =
       files::normalisedAbsolutePathText(infra.getAttachmentsDir(), workingDirectory) + "/";
-  for (const DataEvent& event : dataEvents) {
-    if (!event.attachments() || event.attachments()->empty()) {
-      continue;
-    }
+  for (const EventSpool::Attached& event : spool.attached()) {
     if (verbose) {
-      log("Collecting attachments for event " + event.id().toString() +
-          " into bundle: " + std::to_string(event.attachments()->size()));
+      log("Collecting attachments for event " + event.id.toString() +
+          " into bundle: " + std::to_string(event.attachments.size()));
     }
-    for (const data::DataEventAttachment& attachment : *event.attachments()) {
+    for (const data::DataEventAttachment& attachment : event.attachments) {
       const std::string absolute =
           files::normalisedAbsolutePathText(attachment.path, workingDirectory);
       std::error_code ignored;
@@ -167,16 +185,16 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(
       BundleLocation location = BundleLocation::random(randoms);
       DataEventId id = port::random(DataEventId::factory(), randoms);
       std::string bundlePath = std::string(kAttachmentsPathPrefix) + attachment.name;
-      events.push_back(data::builders::File(
+      attachmentEvents.push_back(data::builders::File(
           id, infra.getClock().millis(), attachment.name, bundlePath, attachment.contentType,
-          data::attributes::FileCategory::attachment, event.id().toString()));
+          data::attributes::FileCategory::attachment, event.id.toString()));
       files.push_back(
           BundleFile{id, location, attachment.name, bundlePath, attachment.contentType});
       // Copy the file that passed the test: through a symbolic link, the unresolved path with
       // ".." could name a file outside the attachments directory.
       stageFile(absolute, stagingDir / location.toString());
       if (verbose) {
-        log("Attachment added for event " + id.toString() + " related to " + event.id().toString() +
+        log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
             " as bundle location " + location.toString() + ": " + attachment.name + " as " +
             attachment.contentType + " with path " + bundlePath);
       }
@@ -192,22 +210,46 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(
     }
   }
 
+  // Validation and the events member go in one pass over the events; the verbose lines of the
+  // member follow the count, which is known only at the end, so they wait until then.
   const auto& validator = data::validators::CompositeDataEventValidator::instance();
-  std::vector<DataEvent> validated;
-  validated.reserve(events.size());
-  for (const DataEvent& event : events) {
+  EventsMember member(stagingDir / eventsLocation.toString());
+  std::optional<core::OstrevaneFailure> invalid;
+  std::vector<std::string> collectedLines;
+  const auto accept = [&](const DataEvent& event) {
     core::OstrevaneResult<DataEvent> result = validator.validate(data::with(event, defaults));
     if (result.isFailure()) {
-      return core::OstrevaneResult<void>::failure(result.failure());
+      invalid = result.failure();
+      return false;
     }
-    validated.push_back(result.value());
+    const DataEvent& valid = result.value();
+    member.write(valid);
+    if (verbose) {
+      collectedLines.push_back("Collected event " + valid.id().toString() + " of type " +
+                               valid.type().toString());
+    }
+    return true;
+  };
+  spool.forEach([&](DataEvent&& event) {
+    return rewrite ? accept(rewrite(std::move(event))) : accept(event);
+  });
+  for (const DataEvent& event : attachmentEvents) {
+    if (invalid || !accept(event)) {
+      break;
+    }
   }
+  if (invalid) {
+    return core::OstrevaneResult<void>::failure(*invalid);
+  }
+  member.close();
   if (verbose) {
-    log("Collecting " + std::to_string(validated.size()) + " events into bundle (additional " +
-        std::to_string(validated.size() - dataEvents.size()) + ") ");
+    const std::size_t total = static_cast<std::size_t>(spool.size()) + attachmentEvents.size();
+    log("Collecting " + std::to_string(total) + " events into bundle (additional " +
+        std::to_string(attachmentEvents.size()) + ") ");
+    for (const std::string& line : collectedLines) {
+      log(line);
+    }
   }
-
-  writeEventsMember(stagingDir / eventsLocation.toString(), validated, infra);
 
   log("Creating bundle archive");
   data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile);

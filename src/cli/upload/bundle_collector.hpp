@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "cli/run/infrastructure.hpp"
+#include "cli/upload/event_spool.hpp"
 #include "cli/upload/upload_directories.hpp"
 #include "core/ostrevane_result.hpp"
 #include "data/data_event.hpp"
@@ -29,6 +31,14 @@ class BundleCollector {
   // directory ("ostrevane-collection…" in the temporary directory) is removed on every way out.
   core::OstrevaneResult<void> collectBundle(const std::filesystem::path& zipFile,
                                             const std::vector<data::DataEvent>& dataEvents);
+
+  // The same for the events of `spool`, each passed through `rewrite` (when given) as it is
+  // read back, before the environment's attributes and validation; the file events and
+  // attachments are those the spool recorded. The bundle is the one the list of the rewritten
+  // events would give.
+  using Rewrite = std::function<data::DataEvent(data::DataEvent&&)>;
+  core::OstrevaneResult<void> collectBundle(const std::filesystem::path& zipFile, EventSpool& spool,
+                                            const Rewrite& rewrite = {});
 
  private:
   run::Infrastructure* m_infra;
