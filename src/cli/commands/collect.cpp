@@ -41,7 +41,7 @@ Collector testReportCollector(
             const config::TestResultCollectorConfig& config = *(in.collect.*section);
             collectors::collectAndParseTestResults(
                 in.context.getClock(), in.context.getRandoms(), in.root, in.attachmentsDir,
-                config.include, config.exclude, parser, in.sink, in.context.getTerminal());
+                config.include, config.exclude, parser, in.reports, in.context.getTerminal());
           }};
 }
 
@@ -79,52 +79,100 @@ const std::vector<Collector>& collectors() {
   return kCollectors;
 }
 
-std::vector<data::DataEvent> collectAllEvents(run::OstrevaneContext& context,
-                                              const std::vector<env::CollectionType>& enabledKinds,
-                                              const std::filesystem::path& root,
-                                              const std::filesystem::path& attachmentsDir,
-                                              const std::vector<Collector>& collectorList) {
-  const config::CollectorConfig& collect = context.getConfig().collect;
+namespace {
+
+// Keeps every event it is given; a rollback drops those since the last commit.
+class VectorReportSink final : public collectors::ReportEventSink {
+ public:
+  void accept(const data::DataEvent& event) override { events.push_back(event); }
+  void commit() override { m_committed = events.size(); }
+  void rollback() override {
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(m_committed), events.end());
+  }
   std::vector<data::DataEvent> events;
-  const EventSink sink = [&events](const data::DataEvent& event) { events.push_back(event); };
+
+ private:
+  std::size_t m_committed = 0;
+};
+
+// Appends to the upload's spool.
+class SpoolReportSink final : public collectors::ReportEventSink {
+ public:
+  explicit SpoolReportSink(upload::EventSpool& spool) : m_spool(&spool), m_mark(spool.mark()) {}
+  void accept(const data::DataEvent& event) override { m_spool->append(event); }
+  void commit() override { m_mark = m_spool->mark(); }
+  void rollback() override { m_spool->rewind(m_mark); }
+
+ private:
+  upload::EventSpool* m_spool;
+  upload::EventSpool::Mark m_mark;
+};
+
+}  // namespace
+
+void collectAllEvents(run::OstrevaneContext& context,
+                      const std::vector<env::CollectionType>& enabledKinds,
+                      const std::filesystem::path& root,
+                      const std::filesystem::path& attachmentsDir,
+                      collectors::ReportEventSink& sink,
+                      const std::vector<Collector>& collectorList) {
+  const config::CollectorConfig& collect = context.getConfig().collect;
+  const EventSink plain = [&sink](const data::DataEvent& event) {
+    sink.accept(event);
+    sink.commit();
+  };
   for (const Collector& collector : collectorList) {
     if (enabled(enabledKinds, collector.kind) && collector.configured(collect)) {
-      collector.collect(CollectorInputs{context, collect, root, attachmentsDir, sink});
+      collector.collect(CollectorInputs{context, collect, root, attachmentsDir, plain, sink});
     }
   }
   env::EnvironmentContext& environment = context.getEnvironmentContext();
   if (enabled(enabledKinds, environment.collectionType())) {
     for (data::DataEvent& event : environment.events()) {
-      events.push_back(std::move(event));
+      sink.accept(event);
     }
+    sink.commit();
   }
-  return events;
+}
+
+std::vector<data::DataEvent> collectAllEvents(run::OstrevaneContext& context,
+                                              const std::vector<env::CollectionType>& enabledKinds,
+                                              const std::filesystem::path& root,
+                                              const std::filesystem::path& attachmentsDir,
+                                              const std::vector<Collector>& collectorList) {
+  VectorReportSink sink;
+  collectAllEvents(context, enabledKinds, root, attachmentsDir, sink, collectorList);
+  return std::move(sink.events);
+}
+
+data::DataEvent relateToModuleAndJob(const data::DataEvent& event, const port::ModuleId& module,
+                                     const std::optional<std::string>& job) {
+  using Keys = data::attributes::DataEventAttributeKeys;
+  if (event.type() == data::DataEventType::buildStage()) {
+    return event;
+  }
+  // An empty part still counts: "web: unit-tests: " for an empty earlier value.
+  std::string text = module.value();
+  if (job) {
+    text += ": " + *job;
+  }
+  if (std::optional<std::string> own = data::attribute(event, Keys::RELATED_TO)) {
+    text += ": " + *own;
+  }
+  return data::with(event, Keys::RELATED_TO.of(text));
 }
 
 std::vector<data::DataEvent> relateToModuleAndJob(
     const std::vector<data::DataEvent>& events, const port::ModuleId& module,
     const std::function<std::optional<std::string>()>& jobName) {
-  using Keys = data::attributes::DataEventAttributeKeys;
   std::optional<std::optional<std::string>> job;
   std::vector<data::DataEvent> related;
   related.reserve(events.size());
   for (const data::DataEvent& event : events) {
-    if (event.type() == data::DataEventType::buildStage()) {
-      related.push_back(event);
-      continue;
-    }
-    if (!job) {
+    if (event.type() != data::DataEventType::buildStage() && !job) {
       job = jobName();
     }
-    // An empty part still counts: "web: unit-tests: " for an empty earlier value.
-    std::string text = module.value();
-    if (*job) {
-      text += ": " + **job;
-    }
-    if (std::optional<std::string> own = data::attribute(event, Keys::RELATED_TO)) {
-      text += ": " + *own;
-    }
-    related.push_back(data::with(event, Keys::RELATED_TO.of(text)));
+    related.push_back(relateToModuleAndJob(event, module, job ? *job : std::nullopt));
   }
   return related;
 }
@@ -137,17 +185,27 @@ Collect::Collect()
 void Collect::run() {
   run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
+  // The events wait on disk, not in memory: a large build has hundreds of thousands.
+  upload::EventSpool spool(upload::UploadDirectories::ofProcess().temporaryDirectory);
+  SpoolReportSink sink(spool);
   // The working directory as "./": the collectors record what they find relative to it.
-  const std::vector<data::DataEvent> collected =
-      collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir());
-  const std::vector<data::DataEvent> related =
-      relateToModuleAndJob(collected, m_identity.module(),
-                           [&context] { return context.getEnvironmentContext().jobName(); });
+  collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir(), sink);
+  // Asked once, after every collector has run, and only when some event is rewritten.
+  std::optional<std::string> job;
+  if (spool.hasNonBuildStage()) {
+    job = context.getEnvironmentContext().jobName();
+  }
+  const port::ModuleId& module = m_identity.module();
   // Asked only now, after every collector has run.
   const port::Submitter submitter = context.getEnvironmentContext().submitter();
+  upload::UploadRequest request{
+      {}, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter};
+  request.spool = &spool;
+  request.rewrite = [&module, &job](data::DataEvent&& event) {
+    return relateToModuleAndJob(event, module, job);
+  };
   // The reply is not looked at: a failed upload leaves the exit status alone.
-  static_cast<void>(upload::uploadBundle(
-      context, {related, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter}));
+  static_cast<void>(upload::uploadBundle(context, request));
 }
 
 }  // namespace ostrevane::cli::commands

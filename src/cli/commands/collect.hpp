@@ -32,6 +32,8 @@ struct CollectorInputs {
   const std::filesystem::path& root;
   const std::filesystem::path& attachmentsDir;
   const EventSink& sink;
+  // The same sink, for a collector that streams a report and may have to take it back.
+  collectors::ReportEventSink& reports;
 };
 
 // One file-driven collector of `collect`. It runs when --enabled admits `kind` and
@@ -66,6 +68,19 @@ std::vector<data::DataEvent> collectAllEvents(
     run::OstrevaneContext& context, const std::vector<env::CollectionType>& enabledKinds,
     const std::filesystem::path& root, const std::filesystem::path& attachmentsDir,
     const std::vector<Collector>& collectorList = collectors());
+
+// The same, handing the events to `sink` as they are made (committed after each one, or after
+// each report for a test-report collector).
+void collectAllEvents(run::OstrevaneContext& context,
+                      const std::vector<env::CollectionType>& enabledKinds,
+                      const std::filesystem::path& root,
+                      const std::filesystem::path& attachmentsDir,
+                      collectors::ReportEventSink& sink,
+                      const std::vector<Collector>& collectorList = collectors());
+
+// The event tied to the module and the CI job `job` as relateToModuleAndJob ties it.
+data::DataEvent relateToModuleAndJob(const data::DataEvent& event, const port::ModuleId& module,
+                                     const std::optional<std::string>& job);
 
 // The events with every one that is not a build stage tied to the module and the CI job: its
 // "event.relatedTo" becomes module, job name and its own earlier value, those that are present,

@@ -89,8 +89,11 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
 
   run::logVerbose(context, "Collecting bundled events");
 
+  BundleCollector collector(context, directories);
   core::OstrevaneResult<void> assembled =
-      BundleCollector(context, directories).collectBundle(archive.path(), request.events);
+      request.spool != nullptr
+          ? collector.collectBundle(archive.path(), *request.spool, request.rewrite)
+          : collector.collectBundle(archive.path(), request.events);
   if (assembled.isFailure()) {
     maybePrintln(assembled.failure().message());
     return Result::failure(assembled.failure());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "cli/run/run_context.hpp"
 #include "cli/upload/collect_response.hpp"
+#include "cli/upload/event_spool.hpp"
 #include "cli/upload/upload_directories.hpp"
 #include "core/build_descriptor.hpp"
 #include "core/ostrevane_result.hpp"
@@ -30,6 +32,10 @@ struct UploadRequest {
   // Bounds the whole exchange in place of the HTTP client's own total time-out: for a small
   // upload that must not hold the job when the service is dead.
   std::optional<std::chrono::milliseconds> totalTimeout{};
+  // When set, the events are those of the spool (`events` is then not looked at), each
+  // passed through `rewrite` when that is given.
+  EventSpool* spool = nullptr;
+  std::function<data::DataEvent(data::DataEvent&&)> rewrite{};
 };
 
 // The one upload of the program: assembles the bundle of `request.events` in a temporary

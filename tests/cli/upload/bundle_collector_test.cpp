@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/attributes/attribute_read_failure.hpp"
+#include "data/builders/build_stage.hpp"
 #include "data/builders/file.hpp"
 #include "data/builders/note.hpp"
 #include "data/validators/composite_data_event_validator.hpp"
@@ -15,6 +16,7 @@
 #include "support/run_context_builder.hpp"
 #include "support/run_directories.hpp"
 #include "support/temp_dir.hpp"
+#include "util/json_codec.hpp"
 
 namespace ostrevane::cli::upload {
 namespace {
@@ -245,6 +247,90 @@ TEST_F(BundleCollectorTest, TheFirstInvalidEventDecidesAndNothingIsWritten) {
   const auto second = collect({valid, unknownType, noContent});
   ASSERT_TRUE(second.isFailure());
   EXPECT_EQ(second.failure().message(), "Could not validate event of type custom");
+}
+
+// Many events of every shape: the events member holds exactly the JSON lines the events
+// themselves give (each rewritten, then with the context's attributes), in order; a rewind of
+// the spool, within its buffer or behind what it already wrote to disk, drops exactly the
+// events after the mark; the attachments still follow in their events' order.
+TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder) {
+  makeRun({{"source.type", "CLI"}});
+  attachmentsRoot.write(attachments.filename() / "out.txt", "captured");
+  const std::string attachment = (attachments / "out.txt").string();
+  const std::string big(3000, 'x');
+  const auto make = [&](std::size_t i) {
+    switch (i % 5) {
+      case 0:
+        return data::builders::Note(newId(), static_cast<std::int64_t>(i), "t" + std::to_string(i),
+                                    i % 2 == 0 ? big : "caf\u00e9 \"q\"\n\t");
+      case 1:
+        return DataEvent(data::DataEventType::note(), newId(), -static_cast<std::int64_t>(i),
+                         data::DataEventStatus::failed, std::vector<data::DataEventAttachment>{},
+                         {{"note.title", "empty list"}, {"note.content", "c"}});
+      case 2:
+        return data::builders::Note(newId(), 2, "with attachment", "c")
+            .copy({.attachments = std::vector<data::DataEventAttachment>{
+                       {"out-" + std::to_string(i) + ".txt", attachment, "text/plain"}}});
+      case 3:
+        return data::builders::BuildStage(newId(), 3, data::DataEventStatus::skipped, "s",
+                                          data::attributes::BuildStageCategory::step, 1);
+      default:
+        return data::builders::Note(newId(), 4, "related", "c")
+            .copy({.attributes = AttributeMap{{"note.title", "related"},
+                                              {"note.content", "c"},
+                                              {"event.relatedTo", "earlier"}}});
+    }
+  };
+  const auto rewrite = [](DataEvent&& event) {
+    return event.type() == data::DataEventType::buildStage()
+               ? std::move(event)
+               : data::with(event, AttributeMap{{"event.relatedTo", "m: j"}});
+  };
+  EventSpool spool(tmp.path());
+  std::vector<DataEvent> kept;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    kept.push_back(make(i));
+    spool.append(kept.back());
+    if (i == 1000 || i == 2000) {
+      // A few within the buffer, then a good megabyte that reaches the disk, both taken back.
+      const EventSpool::Mark mark = spool.mark();
+      for (std::size_t j = 0; j < (i == 1000 ? 3 : 400); ++j) {
+        spool.append(make(j));
+      }
+      spool.rewind(mark);
+    }
+  }
+  ASSERT_EQ(spool.size(), kept.size());
+
+  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{work.path(), tmp.path()})
+                  .collectBundle(zip, spool, rewrite)
+                  .isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  const AttributeMap cli{{"source.type", "CLI"}};
+  std::string expected;
+  for (const DataEvent& event : kept) {
+    expected += util::OstrevaneCliJson.asCompactJsonString(
+        util::OstrevaneCliJson.asJsonObject(data::with(rewrite(DataEvent(event)), cli)));
+    expected += "\r\n";
+  }
+  const std::size_t attached = kept.size() / 5;
+  ASSERT_EQ(bundle.events.size(), kept.size() + attached);
+  ASSERT_EQ(bundle.metadata->files.size(), attached);
+  ASSERT_GE(bundle.eventsText.size(), expected.size());
+  EXPECT_TRUE(bundle.eventsText.compare(0, expected.size(), expected) == 0);
+  for (std::size_t k = 0; k < attached; ++k) {
+    const DataEvent& file = bundle.events[kept.size() + k];
+    const DataEvent& owner = kept[5 * k + 2];
+    EXPECT_EQ(file, data::with(data::builders::File(
+                                   file.id(), kMillis, owner.attachments()->front().name,
+                                   "attachments/" + owner.attachments()->front().name, "text/plain",
+                                   FileCategory::attachment, owner.id().toString()),
+                               cli));
+    ASSERT_NE(bundle.member(bundle.metadata->files[k].location), nullptr);
+    EXPECT_EQ(*bundle.member(bundle.metadata->files[k].location), "captured");
+  }
 }
 
 TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {

@@ -41,6 +41,28 @@ std::int64_t reportFileTimeMillis(const std::filesystem::path& file, ReportTime 
                                             : times.creationOrModifiedMillis();
 }
 
+namespace {
+
+// Holds a report's events until the report is done, for a sink that cannot take them back.
+class BufferedReportSink final : public ReportEventSink {
+ public:
+  explicit BufferedReportSink(const EventSink& sink) : m_sink(&sink) {}
+  void accept(const data::DataEvent& event) override { m_pending.push_back(event); }
+  void commit() override {
+    for (const data::DataEvent& event : m_pending) {
+      (*m_sink)(event);
+    }
+    m_pending.clear();
+  }
+  void rollback() override { m_pending.clear(); }
+
+ private:
+  const EventSink* m_sink;
+  std::vector<data::DataEvent> m_pending;
+};
+
+}  // namespace
+
 void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& randoms,
                                 const std::filesystem::path& root,
                                 const std::filesystem::path& attachmentsDir,
@@ -48,31 +70,48 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
                                 const std::vector<std::string>& exclude,
                                 const TestResultParser& parser, const EventSink& sink,
                                 io::Terminal& terminal) {
+  BufferedReportSink buffered(sink);
+  collectAndParseTestResults(clock, randoms, root, attachmentsDir, include, exclude, parser,
+                             buffered, terminal);
+}
+
+void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& randoms,
+                                const std::filesystem::path& root,
+                                const std::filesystem::path& attachmentsDir,
+                                const std::vector<std::string>& include,
+                                const std::vector<std::string>& exclude,
+                                const TestResultParser& parser, ReportEventSink& sink,
+                                io::Terminal& terminal) {
   // Read before the search, so the timing event covers it.
   const std::int64_t startedAt = clock.millis();
   // The run's clock is the system clock in UTC; the parsers get it too, so that a test's
   // clock reaches them.
   const ParseContext context{clock, randoms, attachmentsDir, &terminal};
   for (const std::filesystem::path& file : files::collectFiles(root, include, exclude)) {
-    std::vector<data::DataEvent> tagged;
-    {
+    try {
       FileReportInput input(file, file.string());
       const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
       const data::attributes::CollectorAttributes collector(parser.collectorId(),
                                                             files::asLocalPathTo(file, root));
-      for (const data::DataEvent& event : parser.parseTestResults(context, input, fileTime)) {
-        tagged.push_back(data::with(event, collector));
-      }
+      const bool read = parser.streamTestResults(
+          context, input, fileTime,
+          [&](data::DataEvent&& event) { sink.accept(data::with(event, collector)); });
       input.close();
-    }
-    for (const data::DataEvent& event : tagged) {
-      sink(event);
+      if (read) {
+        sink.commit();
+      } else {
+        sink.rollback();
+      }
+    } catch (...) {
+      sink.rollback();
+      throw;
     }
   }
   const std::int64_t completedAt = clock.millis();
-  sink(data::builders::OstrevaneEvent(
+  sink.accept(data::builders::OstrevaneEvent(
       port::random(data::DataEventId::factory(), randoms), completedAt,
       data::attributes::OstrevaneEventCategory::collectTestResults, startedAt, completedAt));
+  sink.commit();
 }
 
 }  // namespace ostrevane::cli::collectors

@@ -60,4 +60,15 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
                                 const TestResultParser& parser, const EventSink& sink,
                                 io::Terminal& terminal);
 
+// The same, streaming: each report's events go to `sink` as the parser makes them, and the
+// sink commits after each report that was read to its end and closed; an unreadable report, or
+// an error, rolls its events back (an error then propagates).
+void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& randoms,
+                                const std::filesystem::path& root,
+                                const std::filesystem::path& attachmentsDir,
+                                const std::vector<std::string>& include,
+                                const std::vector<std::string>& exclude,
+                                const TestResultParser& parser, ReportEventSink& sink,
+                                io::Terminal& terminal);
+
 }  // namespace ostrevane::cli::collectors

@@ -17,6 +17,15 @@ std::size_t MemoryReportInput::read(char* buffer, std::size_t size) {
   return n;
 }
 
+bool TestResultParser::streamTestResults(const ParseContext& context, ReportInput& input,
+                                         std::int64_t creationTimeMillis,
+                                         const std::function<void(data::DataEvent&&)>& sink) const {
+  for (data::DataEvent& event : parseTestResults(context, input, creationTimeMillis)) {
+    sink(std::move(event));
+  }
+  return true;
+}
+
 std::optional<data::DataEventAttachment> TestResultParser::maybeCreateAttachment(
     const std::filesystem::path& attachmentsDir, const data::DataEventId& dataEventId,
     std::string_view name, std::string_view content) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,13 @@ class TestResultParser {
   virtual std::vector<data::DataEvent> parseTestResults(const ParseContext& context,
                                                         ReportInput& input,
                                                         std::int64_t creationTimeMillis) const = 0;
+
+  // The same events handed to `sink` in the same order, possibly while the report is still
+  // being read. Returns false for a report that cannot be read: the events handed over so far
+  // must then be dropped. By default the events of parseTestResults.
+  virtual bool streamTestResults(const ParseContext& context, ReportInput& input,
+                                 std::int64_t creationTimeMillis,
+                                 const std::function<void(data::DataEvent&&)>& sink) const;
 
   // Writes `content` as "<attachmentsDir>/<id>-<name>" and describes it as a "text/plain"
   // attachment with the file's absolute path; a blank content writes nothing and gives

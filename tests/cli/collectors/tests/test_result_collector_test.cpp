@@ -213,6 +213,90 @@ TEST_F(TestResultCollectorTest, AnErrorLeavesAtOnceKeepingWhatWasDelivered) {
   EXPECT_TRUE(events.empty());
 }
 
+// Hands one event per line to the sink while it reads; a line "bad" makes the report
+// unreadable after the lines before it went out, a line "fail" throws.
+class StreamingLineParser final : public TestResultParser {
+ public:
+  StreamingLineParser()
+      : TestResultParser(data::attributes::DataEventCollectorId::factory().of("lines")) {}
+
+  std::vector<data::DataEvent> parseTestResults(const ParseContext&, ReportInput&,
+                                                std::int64_t) const override {
+    ADD_FAILURE() << "the frame streams";
+    return {};
+  }
+
+  bool streamTestResults(const ParseContext& context, ReportInput& input, std::int64_t,
+                         const std::function<void(data::DataEvent&&)>& sink) const override {
+    std::istringstream lines(readAll(input));
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "bad") {
+        return false;
+      }
+      if (line == "fail") {
+        throw std::runtime_error("cannot parse " + input.name());
+      }
+      sink(data::DataEvent(data::DataEventType::note(),
+                           port::random(data::DataEventId::factory(), context.randoms), 0,
+                           data::DataEventStatus::successful, std::nullopt, {{"line", line}}));
+    }
+    return true;
+  }
+};
+
+// Records what the frame does with a rewindable sink; `kept` holds what survives.
+class TracingReportSink final : public ReportEventSink {
+ public:
+  void accept(const data::DataEvent& event) override {
+    const std::string* line = event.attributes().find("line");
+    trace.push_back(line != nullptr ? *line : event.type().toString());
+    kept.push_back(event);
+  }
+  void commit() override {
+    trace.emplace_back("commit");
+    m_committed = kept.size();
+  }
+  void rollback() override {
+    trace.emplace_back("rollback");
+    kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(m_committed), kept.end());
+  }
+  std::vector<std::string> trace;
+  std::vector<data::DataEvent> kept;
+
+ private:
+  std::size_t m_committed = 0;
+};
+
+TEST_F(TestResultCollectorTest, AStreamedReportCommitsWhenReadAndRollsBackWhenNot) {
+  write("a/TEST-1.txt", "a1\na2\n");
+  write("b/TEST-2.txt", "b1\nbad\n");
+  write("c/TEST-3.txt", "c1\n");
+  const StreamingLineParser parser;
+  TracingReportSink sink;
+  collectAndParseTestResults(clock, randoms, root(), attachments(), {"**/TEST-*.txt"}, {}, parser,
+                             sink, terminal);
+  EXPECT_EQ(sink.trace, (std::vector<std::string>{"a1", "a2", "commit", "b1", "rollback", "c1",
+                                                  "commit", "ostrevane", "commit"}));
+  ASSERT_EQ(sink.kept.size(), 4U);
+  EXPECT_EQ(attributesOf(sink.kept[2]),
+            (std::vector<std::pair<std::string, std::string>>{
+                {"line", "c1"}, {"collector.id", "lines"}, {"collector.source", "c/TEST-3.txt"}}));
+
+  // An error rolls the report's events back before it leaves; no timing event follows.
+  write("b/TEST-2.txt", "b1\nfail\n");
+  TracingReportSink failing;
+  EXPECT_THROW(collectAndParseTestResults(clock, randoms, root(), attachments(), {"**/TEST-*.txt"},
+                                          {}, parser, failing, terminal),
+               std::runtime_error);
+  EXPECT_EQ(failing.trace, (std::vector<std::string>{"a1", "a2", "commit", "b1", "rollback"}));
+  EXPECT_EQ(failing.kept.size(), 2U);
+
+  // Through a plain sink the same reports give the same events, each report's after it ended.
+  write("b/TEST-2.txt", "b1\nbad\n");
+  collect(parser, {"**/TEST-*.txt"});
+  EXPECT_EQ(trace, (std::vector<std::string>{"sink a1", "sink a2", "sink c1", "sink ostrevane"}));
+}
+
 TEST_F(TestResultCollectorTest, AnAttachmentOfTheParserLandsInTheAttachmentsDirectory) {
   write("TEST-a.txt", "attach: out \nattach: \t\n");
   LineParser parser(trace, ReportTime::creation);

@@ -39,7 +39,7 @@ class JUnitTestResultParser final : public TestResultParser {
   // (after the line on standard error): the events handed over so far must then be dropped.
   bool streamTestResults(const ParseContext& context, ReportInput& input,
                          std::int64_t creationTimeMillis,
-                         const std::function<void(data::DataEvent&&)>& sink) const;
+                         const std::function<void(data::DataEvent&&)>& sink) const override;
 
  private:
   InlineCommands m_inlineCommands;
