@@ -286,7 +286,7 @@ TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrd
                ? std::move(event)
                : data::with(event, AttributeMap{{"event.relatedTo", "m: j"}});
   };
-  EventSpool spool(tmp.path());
+  EventSpool spool(dirs.tmp());
   std::vector<DataEvent> kept;
   for (std::size_t i = 0; i < 3000; ++i) {
     kept.push_back(make(i));
@@ -302,7 +302,7 @@ TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrd
   }
   ASSERT_EQ(spool.size(), kept.size());
 
-  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{work.path(), tmp.path()})
+  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{dirs.work(), dirs.tmp()})
                   .collectBundle(zip, spool, rewrite)
                   .isSuccess());
 
