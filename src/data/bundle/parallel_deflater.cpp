@@ -159,9 +159,20 @@ struct ParallelDeflater::State {
 
   std::vector<std::thread> threads;
 
+  // Deflating on the constructor's thread (OnThisThread): slots are made as needed, chunks are
+  // deflated as they are dispatched, and the files may give at most `inlineLimit` bytes.
+  bool synchronous = false;
+  std::size_t inlineLimit = 0;
+  std::size_t inlineRead = 0;
+  DeflaterHandle inlineStream;
+
   // A free slot for member `member`, or nullptr when the deflater stops.
   Slot* acquire(std::size_t member) {
     std::unique_lock lock(mutex);
+    if (synchronous && free.empty()) {
+      slots.push_back(std::make_unique<Slot>());
+      free.push_back(slots.back().get());
+    }
     slotFree.wait(lock, [&] { return stopping || !free.empty(); });
     if (stopping) {
       return nullptr;
@@ -181,6 +192,17 @@ struct ParallelDeflater::State {
   }
 
   void dispatch(Slot* slot) {
+    if (synchronous) {
+      try {
+        deflateSlot(inlineStream.get(), *slot);
+      } catch (const std::bad_alloc&) {
+        slot->chunk.outOfMemory = true;
+      }
+      slot->deflated = true;
+      const std::lock_guard lock(mutex);
+      ordered.push_back(slot);
+      return;
+    }
     {
       const std::lock_guard lock(mutex);
       ordered.push_back(slot);
@@ -277,6 +299,16 @@ struct ParallelDeflater::State {
         const std::size_t count =
             std::fread(slot->input.data() + dictionary + filled, 1, wanted, file.get());
         filled += count;
+        inlineRead += count;
+        if (synchronous && inlineRead > inlineLimit) {
+          if (held != nullptr) {
+            recycle(held);
+          }
+          slot->reset(member);
+          slot->chunk.outOfMemory = true;
+          dispatchFailure(slot);
+          return false;
+        }
         if (count < wanted) {
           if (std::ferror(file.get()) != 0) {
             const int error = errno;
@@ -428,6 +460,22 @@ ParallelDeflater::ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOpti
       throw;
     }
   }
+}
+
+ParallelDeflater::ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOptions options,
+                                   OnThisThread inline_)
+    : m_state(std::make_unique<State>()) {
+  if (options.chunkSize < DeflateOptions::kMinChunkSize ||
+      options.chunkSize > DeflateOptions::kMaxChunkSize) {
+    throw std::invalid_argument("ParallelDeflater: chunk size out of range");
+  }
+  State& state = *m_state;
+  state.inputs = std::move(inputs);
+  state.chunkSize = options.chunkSize;
+  state.synchronous = true;
+  state.inlineLimit = inline_.limit;
+  state.inlineStream = startDeflater();
+  state.read();
 }
 
 ParallelDeflater::~ParallelDeflater() { m_state->stop(); }

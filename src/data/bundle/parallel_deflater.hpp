@@ -19,6 +19,11 @@ struct DeflateOptions {
   // Members longer than this are split into chunks of this many bytes, deflated at once and
   // joined into one stream; within [kMinChunkSize, kMaxChunkSize].
   std::size_t chunkSize = std::size_t{256} << 10;
+  // ZipWriter assembles an archive whose entries total at most this many bytes (by their sizes
+  // when added) in memory and writes it to its file at once, so that libzip makes no temporary
+  // file: naming one starts a cryptographic random-number generator, which costs a small archive
+  // more than all its other work.
+  std::size_t inMemoryArchive = std::size_t{64} << 10;
 };
 
 // The bytes of one member: a file, read from its start to its end when its turn comes, or
@@ -63,6 +68,14 @@ class ParallelDeflater {
   // Starts the reader and the pool at once. Throws std::invalid_argument for a chunk size out
   // of range and std::system_error when no thread can be started.
   ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOptions options);
+
+  // Reads and deflates every member at once on the calling thread, for inputs so small that
+  // handing them to threads costs more than deflating them. Once the files have given more than
+  // `limit` bytes in all, the member being read fails as if out of memory.
+  struct OnThisThread {
+    std::size_t limit = 0;
+  };
+  ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOptions options, OnThisThread inline_);
   // Stops the threads, also when chunks were never taken.
   ~ParallelDeflater();
   ParallelDeflater(const ParallelDeflater&) = delete;

@@ -56,6 +56,8 @@ class DeflatingSource {
   int fileFailure() const { return m_fileFailure; }
 
   DeflateInput input() const { return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0)}; }
+  // The entry's size when it was added, if known.
+  std::optional<zip_uint64_t> expectedSize() const { return m_expectedSize; }
 
   // Makes this entry member `member` of `deflater`, which libzip's next pass reads through;
   // nullptr once that pass is over.
@@ -191,30 +193,59 @@ class DeflatingSource {
   bool m_finished = false;
 };
 
+// Replaces the content of the file that create() made by `bytes`.
+ZipCloseResult writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return ZipCloseResult::failed(
+        fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    return ZipCloseResult::failed(fmt::format(
+        "{}: {}", path.string(), std::generic_category().message(written ? errno : error)));
+  }
+  return ZipCloseResult::written();
+}
+
 }  // namespace
 
 struct ZipWriter::Impl {
   // One per entry, in entry order. Declared before the archive so that they outlive the
   // libzip sources that call into them.
   std::vector<std::unique_ptr<DeflatingSource>> sources;
+  std::vector<std::string> names;  // of the entries, in entry order
   ArchiveHandle archive;
   DeflateOptions options;
+  std::filesystem::path path;
 
   zip_t* handle() const { return archive.get(); }
 
   // One pass of zip_close over the first `count` entries (the others are deleted), with a
   // deflater of their own: libzip reads every entry anew on each pass.
-  int writeEntries(std::size_t count) {
+  int writeEntries(std::size_t count) { return closeWith(handle(), count); }
+
+  // With `inMemory`, the entries are deflated on this thread, and fail once their files give
+  // more than the in-memory limit.
+  int closeWith(zip_t* target, std::size_t count, bool inMemory = false) {
     std::vector<DeflateInput> inputs;
     inputs.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
       inputs.push_back(sources[i]->input());
     }
-    ParallelDeflater deflater(std::move(inputs), options);
+    std::optional<ParallelDeflater> pooled;
+    if (inMemory) {
+      pooled.emplace(std::move(inputs), options,
+                     ParallelDeflater::OnThisThread{options.inMemoryArchive});
+    } else {
+      pooled.emplace(std::move(inputs), options);
+    }
+    ParallelDeflater& deflater = *pooled;
     for (std::size_t i = 0; i < count; ++i) {
       sources[i]->attach(&deflater, i);
     }
-    const int status = zip_close(handle());
+    const int status = zip_close(target);
     for (std::size_t i = 0; i < count; ++i) {
       sources[i]->attach(nullptr, 0);
     }
@@ -248,24 +279,91 @@ struct ZipWriter::Impl {
   }
 
   void add(std::string_view name, std::unique_ptr<DeflatingSource> state) {
-    const std::string entryName(name);
-    zip_source_t* source = zip_source_function(handle(), &DeflatingSource::callback, state.get());
+    std::string entryName(name);
+    addEntry(handle(), entryName, state.get());
+    sources.push_back(std::move(state));
+    names.push_back(std::move(entryName));
+  }
+
+  static void addEntry(zip_t* target, const std::string& name, DeflatingSource* state) {
+    zip_source_t* source = zip_source_function(target, &DeflatingSource::callback, state);
     if (source == nullptr) {
-      throw std::runtime_error(fmt::format("{}: {}", entryName, zip_strerror(handle())));
+      throw std::runtime_error(fmt::format("{}: {}", name, zip_strerror(target)));
     }
-    const zip_int64_t index = zip_file_add(handle(), entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+    const zip_int64_t index = zip_file_add(target, name.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-      const std::string message = fmt::format("{}: {}", entryName, zip_strerror(handle()));
+      const std::string message = fmt::format("{}: {}", name, zip_strerror(target));
       zip_source_free(source);
       throw std::runtime_error(message);
     }
-    sources.push_back(std::move(state));
     // The method must be named: libzip's default would store entries that do not shrink, and
     // naming the method that the source already delivers keeps libzip from compressing again.
-    if (zip_set_file_compression(handle(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) <
-        0) {
-      throw std::runtime_error(fmt::format("{}: {}", entryName, zip_strerror(handle())));
+    if (zip_set_file_compression(target, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) < 0) {
+      throw std::runtime_error(fmt::format("{}: {}", name, zip_strerror(target)));
     }
+  }
+
+  // Whether close() assembles the archive in memory first (DeflateOptions::inMemoryArchive).
+  bool fitsInMemory() const {
+    if (sources.empty()) {
+      return false;  // libzip removes the file of an empty archive; the usual way does that
+    }
+    zip_uint64_t total = 0;
+    for (const auto& source : sources) {
+      const std::optional<zip_uint64_t> size = source->expectedSize();
+      if (!size) {
+        return false;
+      }
+      total += *size;
+    }
+    return total <= options.inMemoryArchive;
+  }
+
+  // The whole archive's bytes as libzip writes them into a buffer, or nothing when that fails
+  // for any reason: the usual way then writes the archive, or reports why it cannot.
+  std::optional<std::string> assembleInMemory() {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (buffer == nullptr) {
+      zip_error_fini(&error);
+      return std::nullopt;
+    }
+    // The buffer must outlive the archive's zip_close, which would free it.
+    zip_source_keep(buffer);
+    struct SourceDeleter {
+      void operator()(zip_source_t* source) const { zip_source_free(source); }
+    };
+    const std::unique_ptr<zip_source_t, SourceDeleter> release(buffer);
+    ArchiveHandle memory(zip_open_from_source(buffer, ZIP_TRUNCATE, &error));
+    zip_error_fini(&error);
+    if (!memory) {
+      return std::nullopt;
+    }
+    try {
+      for (std::size_t i = 0; i < sources.size(); ++i) {
+        addEntry(memory.get(), names[i], sources[i].get());
+      }
+      if (closeWith(memory.get(), sources.size(), true) != 0) {
+        return std::nullopt;
+      }
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    memory.release();  // zip_close freed it
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
+        zip_source_open(buffer) != 0) {
+      return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(stat.size), '\0');
+    const zip_int64_t read = zip_source_read(buffer, bytes.data(), bytes.size());
+    zip_source_close(buffer);
+    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) {
+      return std::nullopt;
+    }
+    return bytes;
   }
 };
 
@@ -299,6 +397,7 @@ ZipWriter ZipWriter::create(const std::filesystem::path& path, DeflateOptions op
   auto impl = std::make_unique<Impl>();
   impl->archive.reset(archive);
   impl->options = options;
+  impl->path = path;
   return ZipWriter(std::move(impl));
 }
 
@@ -334,6 +433,11 @@ ZipCloseResult ZipWriter::close() {
   }
   // The writer is spent whatever happens below.
   const std::unique_ptr<Impl> impl = std::move(m_impl);
+  if (impl->fitsInMemory()) {
+    if (std::optional<std::string> bytes = impl->assembleInMemory()) {
+      return writeWholeFile(impl->path, *bytes);
+    }
+  }
   try {
     return impl->write();
   } catch (const std::exception& error) {

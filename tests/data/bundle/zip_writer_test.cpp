@@ -136,6 +136,56 @@ TEST(ZipWriter, ChunkedParallelDeflateKeepsTheSingleStreamContent) {
   }
 }
 
+// A small archive is assembled in memory and deflated on the calling thread; it must hold what
+// the usual way (libzip's temporary file, the thread pool) writes, entry for entry and byte for
+// byte in every deflate stream, and standard readers must accept it. A file that has grown past
+// the limit by the time the archive is written sends the archive the usual way, whole.
+TEST(ZipWriter, ASmallArchiveAssembledInMemoryMatchesTheUsualWay) {
+  const TempDir dir;
+  const auto text100 = dir.write("staged/text", text(100));
+  const auto noise = dir.write("staged/noise", randomBytes(3000));
+  const auto empty = dir.write("staged/empty", "");
+  const auto growing = dir.write("staged/growing", text(10));
+  const auto write = [&](const std::string& name, std::size_t inMemoryArchive,
+                         bool growBeforeClose) {
+    const auto archivePath = dir.path() / name;
+    DeflateOptions options;
+    options.inMemoryArchive = inMemoryArchive;
+    ZipWriter writer = ZipWriter::create(archivePath, options);
+    writer.addBytes(".meta", "{\"events\":\"e\"}");
+    writer.addFile("text", text100);
+    writer.addFile("noise", noise);
+    writer.addFile("empty", empty);
+    writer.addFile("growing", growing);
+    writer.addBytes("e", text(20));
+    if (growBeforeClose) {
+      dir.write("staged/growing", text(20000));
+    }
+    const ZipCloseResult result = writer.close();
+    EXPECT_TRUE(result.ok()) << result.message();
+    return archivePath;
+  };
+
+  const auto usual = readArchive(write("usual.zip", 0, false));
+  const auto inMemoryPath = write("in-memory.zip", DeflateOptions{}.inMemoryArchive, false);
+  const auto inMemory = readArchive(inMemoryPath);
+  ASSERT_EQ(inMemory.size(), usual.size());
+  for (std::size_t i = 0; i < usual.size(); ++i) {
+    SCOPED_TRACE(usual[i].name);
+    EXPECT_EQ(inMemory[i].name, usual[i].name);
+    EXPECT_EQ(inMemory[i].method, usual[i].method);
+    EXPECT_TRUE(inMemory[i].content == usual[i].content);
+    EXPECT_TRUE(inMemory[i].compressed == usual[i].compressed);
+  }
+  EXPECT_EQ(std::filesystem::file_size(inMemoryPath),
+            std::filesystem::file_size(dir.path() / "usual.zip"));
+  ::ostrevane::testing::expectExternalReadersAccept(inMemoryPath, entryNames(inMemory));
+
+  const auto grown = readArchive(write("grown.zip", 10000, true));
+  ASSERT_THAT(entryNames(grown), ElementsAre(".meta", "text", "noise", "empty", "growing", "e"));
+  EXPECT_EQ(grown[4].content, text(20000));
+}
+
 TEST(ZipWriter, CreateTruncatesAnExistingFileAndFailsForAMissingDirectory) {
   const TempDir dir;
   const auto existing = dir.write("old.zip", "not an archive at all");
