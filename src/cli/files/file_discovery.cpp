@@ -310,7 +310,9 @@ std::vector<std::filesystem::path> collectFiles(const std::filesystem::path& roo
     std::erase_if(listing, [](const adapter::DirectoryEntry& entry) {
       return entry.kind != EntryKind::directory && entry.kind != EntryKind::regularFile;
     });
-    std::sort(listing.begin(), listing.end(), walkOrder);
+    if (!include.empty()) {  // without an include pattern nothing is kept, and order is moot
+      std::sort(listing.begin(), listing.end(), walkOrder);
+    }
     frames.push_back(Frame{std::move(directory), std::move(listing), 0});
   };
   if (pending) {
