@@ -1,5 +1,7 @@
 #include "cli/upload/bundle_collector.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -47,6 +49,24 @@ void stageFile(const std::filesystem::path& source, const std::filesystem::path&
     throw std::system_error(std::make_error_code(std::errc::file_exists),
                             "cannot stage " + source.string() + " as " + target.string());
   }
+}
+
+// An attachment is a file the run wrote itself: a second name for it in the staging directory
+// spares writing its bytes again. Anything else, or a file system that cannot link (another
+// device), gets a copy.
+void stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
+  std::error_code error;
+  if (std::filesystem::symlink_status(source, error).type() ==
+      std::filesystem::file_type::regular) {
+    if (::link(source.c_str(), target.c_str()) == 0) {
+      return;
+    }
+    if (errno == EEXIST) {
+      throw std::system_error(std::make_error_code(std::errc::file_exists),
+                              "cannot stage " + source.string() + " as " + target.string());
+    }
+  }
+  stageFile(source, target);
 }
 
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
@@ -192,7 +212,7 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
           BundleFile{id, location, attachment.name, bundlePath, attachment.contentType});
       // Copy the file that passed the test: through a symbolic link, the unresolved path with
       // ".." could name a file outside the attachments directory.
-      stageFile(absolute, stagingDir / location.toString());
+      stageAttachment(absolute, stagingDir / location.toString());
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
             " as bundle location " + location.toString() + ": " + attachment.name + " as " +
