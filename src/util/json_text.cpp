@@ -118,10 +118,24 @@ std::string toPrettyJson(const JsonValue& tree) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
+  const auto plain = [](unsigned char byte) {
+    return byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\';
+  };
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
+    if (plain(byte)) {
+      // A run of characters written as they are goes in one piece.
+      std::size_t end = pos + 1;
+      while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) {
+        ++end;
+      }
+      out.append(text.data() + pos, end - pos);
+      pos = end;
+      continue;
+    }
     if (byte >= 0x80) {
       const std::size_t start = pos;
       const char32_t codePoint = text::decodeNext(text, pos);
