@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "adapter/file_copy.hpp"
@@ -103,11 +107,8 @@ class EventsMember {
     static_cast<void>(std::setvbuf(m_file.get(), nullptr, _IOFBF, std::size_t{1} << 20));
   }
 
-  void write(const DataEvent& event) {
-    m_line.clear();
-    m_line = util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(event));
-    m_line += "\r\n";
-    if (std::fwrite(m_line.data(), 1, m_line.size(), m_file.get()) != m_line.size()) {
+  void write(std::string_view lines) {
+    if (std::fwrite(lines.data(), 1, lines.size(), m_file.get()) != lines.size()) {
       throw std::system_error(errno, std::generic_category(), "cannot write " + m_path.string());
     }
   }
@@ -124,8 +125,24 @@ class EventsMember {
   };
   std::filesystem::path m_path;
   std::unique_ptr<std::FILE, Closer> m_file;
-  std::string m_line;
 };
+
+// What a batch of events gives: their JSON lines, their verbose lines, or the failure of the
+// first one that is not valid (the lines before it are then of no use).
+struct ValidatedBatch {
+  std::string lines;
+  std::vector<std::string> collected;
+  std::optional<core::OstrevaneFailure> invalid;
+};
+
+// Events per batch, and batches in flight: enough to keep the cores busy, few enough that the
+// events held at once stay a small, fixed number.
+constexpr std::size_t kBatchEvents = 512;
+
+std::size_t batchesInFlight() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 8);
+}
 
 }  // namespace
 
@@ -230,32 +247,77 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     }
   }
 
-  // Validation and the events member go in one pass over the events; the verbose lines of the
-  // member follow the count, which is known only at the end, so they wait until then.
+  // Validation and the events member go in one pass over the events, batch by batch on the
+  // cores and joined in order; the first invalid event in that order decides. The verbose
+  // lines of the member follow the count, which is known only at the end, so they wait.
   const auto& validator = data::validators::CompositeDataEventValidator::instance();
+  const auto validate = [&validator, &defaults, &rewrite, verbose](std::vector<DataEvent> batch,
+                                                                   bool rewritten) {
+    ValidatedBatch done;
+    for (DataEvent& event : batch) {
+      core::OstrevaneResult<DataEvent> result = validator.validate(
+          data::with(rewritten && rewrite ? rewrite(std::move(event)) : event, defaults));
+      if (result.isFailure()) {
+        done.invalid = result.failure();
+        return done;
+      }
+      const DataEvent& valid = result.value();
+      done.lines +=
+          util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(valid));
+      // The bundle format ends every line with CR LF, whatever the platform's line end.
+      done.lines += "\r\n";
+      if (verbose) {
+        done.collected.push_back("Collected event " + valid.id().toString() + " of type " +
+                                 valid.type().toString());
+      }
+    }
+    return done;
+  };
   EventsMember member(stagingDir / eventsLocation.toString());
   std::optional<core::OstrevaneFailure> invalid;
   std::vector<std::string> collectedLines;
-  const auto accept = [&](const DataEvent& event) {
-    core::OstrevaneResult<DataEvent> result = validator.validate(data::with(event, defaults));
-    if (result.isFailure()) {
-      invalid = result.failure();
-      return false;
+  std::deque<std::future<ValidatedBatch>> inFlight;
+  const auto join = [&] {
+    ValidatedBatch done = inFlight.front().get();
+    inFlight.pop_front();
+    if (invalid) {
+      return;
     }
-    const DataEvent& valid = result.value();
-    member.write(valid);
-    if (verbose) {
-      collectedLines.push_back("Collected event " + valid.id().toString() + " of type " +
-                               valid.type().toString());
+    if (done.invalid) {
+      invalid = std::move(done.invalid);
+      return;
     }
-    return true;
+    member.write(done.lines);
+    collectedLines.insert(collectedLines.end(), std::make_move_iterator(done.collected.begin()),
+                          std::make_move_iterator(done.collected.end()));
+  };
+  const std::size_t limit = batchesInFlight();
+  std::vector<DataEvent> batch;
+  const auto launch = [&](bool rewritten) {
+    inFlight.push_back(std::async(std::launch::async, validate, std::move(batch), rewritten));
+    batch = {};
+    while (inFlight.size() >= limit && !invalid) {
+      join();
+    }
   };
   spool.forEach([&](DataEvent&& event) {
-    return rewrite ? accept(rewrite(std::move(event))) : accept(event);
+    batch.push_back(std::move(event));
+    if (batch.size() == kBatchEvents) {
+      launch(true);
+    }
+    return !invalid;
   });
-  for (const DataEvent& event : attachmentEvents) {
-    if (invalid || !accept(event)) {
-      break;
+  if (!invalid && !batch.empty()) {
+    launch(true);
+  }
+  while (!inFlight.empty()) {
+    join();
+  }
+  if (!invalid) {
+    batch = attachmentEvents;
+    launch(false);
+    while (!inFlight.empty()) {
+      join();
     }
   }
   if (invalid) {
