@@ -251,12 +251,23 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   // cores and joined in order; the first invalid event in that order decides. The verbose
   // lines of the member follow the count, which is known only at the end, so they wait.
   const auto& validator = data::validators::CompositeDataEventValidator::instance();
-  const auto validate = [&validator, &defaults, &rewrite, verbose](std::vector<DataEvent> batch,
-                                                                   bool rewritten) {
+  // A batch holds either spooled records (decoded and rewritten here) or the attachments'
+  // file events.
+  struct Batch {
+    std::vector<std::string> records;
+    std::vector<DataEvent> events;
+  };
+  const auto validate = [&validator, &defaults, &rewrite, verbose](Batch batch) {
     ValidatedBatch done;
-    for (DataEvent& event : batch) {
-      core::OstrevaneResult<DataEvent> result = validator.validate(
-          data::with(rewritten && rewrite ? rewrite(std::move(event)) : event, defaults));
+    const std::size_t count = batch.records.size() + batch.events.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      DataEvent event = i < batch.records.size()
+                            ? EventSpool::decode(batch.records[i])
+                            : std::move(batch.events[i - batch.records.size()]);
+      if (i < batch.records.size() && rewrite) {
+        event = rewrite(std::move(event));
+      }
+      core::OstrevaneResult<DataEvent> result = validator.validate(data::with(event, defaults));
       if (result.isFailure()) {
         done.invalid = result.failure();
         return done;
@@ -292,30 +303,30 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
                           std::make_move_iterator(done.collected.end()));
   };
   const std::size_t limit = batchesInFlight();
-  std::vector<DataEvent> batch;
-  const auto launch = [&](bool rewritten) {
-    inFlight.push_back(std::async(std::launch::async, validate, std::move(batch), rewritten));
+  Batch batch;
+  const auto launch = [&] {
+    inFlight.push_back(std::async(std::launch::async, validate, std::move(batch)));
     batch = {};
     while (inFlight.size() >= limit && !invalid) {
       join();
     }
   };
-  spool.forEach([&](DataEvent&& event) {
-    batch.push_back(std::move(event));
-    if (batch.size() == kBatchEvents) {
-      launch(true);
+  spool.forEachRecord([&](std::string&& record) {
+    batch.records.push_back(std::move(record));
+    if (batch.records.size() == kBatchEvents) {
+      launch();
     }
     return !invalid;
   });
-  if (!invalid && !batch.empty()) {
-    launch(true);
+  if (!invalid && !batch.records.empty()) {
+    launch();
   }
   while (!inFlight.empty()) {
     join();
   }
   if (!invalid) {
-    batch = attachmentEvents;
-    launch(false);
+    batch.events = attachmentEvents;
+    launch();
     while (!inFlight.empty()) {
       join();
     }

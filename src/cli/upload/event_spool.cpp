@@ -173,7 +173,13 @@ void EventSpool::rewind(const Mark& mark) {
                    m_attached.end());
 }
 
+data::DataEvent EventSpool::decode(std::string_view record) { return readRecord(record); }
+
 void EventSpool::forEach(const std::function<bool(data::DataEvent&&)>& visit) {
+  forEachRecord([&visit](std::string&& record) { return visit(readRecord(record)); });
+}
+
+void EventSpool::forEachRecord(const std::function<bool(std::string&&)>& visit) {
   flush();
   if (std::fflush(m_file.get()) != 0) {
     fail("cannot write", m_path.path());
@@ -193,7 +199,7 @@ void EventSpool::forEach(const std::function<bool(data::DataEvent&&)>& visit) {
     if (length > 0 && std::fread(record.data(), 1, record.size(), in.get()) != record.size()) {
       fail("cannot read", m_path.path());
     }
-    if (!visit(readRecord(record))) {
+    if (!visit(std::move(record))) {
       return;
     }
   }

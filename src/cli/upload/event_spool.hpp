@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "adapter/temporary_path.hpp"
@@ -59,6 +61,10 @@ class EventSpool {
   // Hands the events to `visit` in order while it returns true. Throws std::system_error on a
   // read error.
   void forEach(const std::function<bool(data::DataEvent&&)>& visit);
+
+  // The same with the records undecoded, for decoding elsewhere (on another thread) by decode().
+  void forEachRecord(const std::function<bool(std::string&&)>& visit);
+  static data::DataEvent decode(std::string_view record);
 
  private:
   struct Closer {
