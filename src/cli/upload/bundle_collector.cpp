@@ -137,7 +137,7 @@ struct ValidatedBatch {
 
 // Events per batch, and batches in flight: enough to keep the cores busy, few enough that the
 // events held at once stay a small, fixed number.
-constexpr std::size_t kBatchEvents = 512;
+constexpr std::size_t kBatchEvents = 256;
 
 std::size_t batchesInFlight() {
   const unsigned cores = std::thread::hardware_concurrency();
