@@ -1,12 +1,9 @@
 #include "cli/inline/alert_options.hpp"
 
-#include <utility>
-#include <vector>
-
+#include "cli/options/enum_option.hpp"
 #include "cli/parser/option_builder.hpp"
 #include "data/builders/alert.hpp"
 #include "data/data_event_id.hpp"
-#include "data/enum_names.hpp"
 #include "port/ostrevane_randoms.hpp"
 
 namespace ostrevane::cli::in_line {
@@ -16,15 +13,7 @@ namespace {
 using data::attributes::AlertSeverity;
 
 parser::OptionDefinition<AlertSeverity> typeOption() {
-  std::vector<std::pair<std::string, AlertSeverity>> choices;
-  for (AlertSeverity severity : data::enumValues<AlertSeverity>()) {
-    choices.emplace_back(std::string(data::nameOf(severity)), severity);
-  }
-  return parser::choiceOption<AlertSeverity>(
-             "--type", std::move(choices),
-             [](const AlertSeverity& severity) { return std::string(data::nameOf(severity)); })
-      .help("Type of the alert")
-      .required();
+  return options::enumOption<AlertSeverity>("--type").help("Type of the alert").required();
 }
 
 parser::OptionDefinition<std::string> textOption() {
