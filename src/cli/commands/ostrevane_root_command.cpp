@@ -2,6 +2,7 @@
 
 #include "adapter/temporary_path.hpp"
 #include "cli/commands/collect.hpp"
+#include "cli/commands/submit/submit.hpp"
 #include "cli/commands/trace.hpp"
 #include "cli/commands/version.hpp"
 #include "cli/files/text_file.hpp"
@@ -104,6 +105,7 @@ std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock&
       std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
   // The order of the help listing. Each command is added with one line here.
   root->addSubcommand(std::make_unique<Collect>());
+  root->addSubcommand(std::make_unique<submit::Submit>());
   root->addSubcommand(std::make_unique<Trace>());
   root->addSubcommand(std::make_unique<Version>());
   return root;

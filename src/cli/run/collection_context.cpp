@@ -1,5 +1,7 @@
 #include "cli/run/collection_context.hpp"
 
+#include <stdexcept>
+
 #include "cli/run/ostrevane_context.hpp"
 
 namespace ostrevane::cli::run {
@@ -25,6 +27,14 @@ void CollectionContext::addEvents(const std::vector<data::DataEvent>& added) {
   auto next = std::make_shared<std::vector<data::DataEvent>>(*m_events);
   next->insert(next->end(), added.begin(), added.end());
   m_events = std::move(next);
+}
+
+CollectionContext& collectionContextOf(const parser::Command& command) {
+  auto context = command.callContext().objectAs<CollectionContext>();
+  if (!context) {
+    throw std::logic_error("command " + command.name() + " runs without a collection context");
+  }
+  return *context;
 }
 
 }  // namespace ostrevane::cli::run

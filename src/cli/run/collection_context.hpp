@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/parser/command.hpp"
 #include "cli/run/run_context.hpp"
 #include "data/data_event.hpp"
 
@@ -35,5 +36,9 @@ class CollectionContext final : public RunContext {
  private:
   std::shared_ptr<const std::vector<data::DataEvent>> m_events;
 };
+
+// The collection context that `submit` stored as `command`'s context object. Throws
+// std::logic_error when the context object is not one.
+CollectionContext& collectionContextOf(const parser::Command& command);
 
 }  // namespace ostrevane::cli::run

@@ -219,12 +219,13 @@ TEST_F(CollectCommandTest, UsageErrorsEndWithStatusTwoAndSendNothing) {
 namespace ostrevane::cli::testing {
 namespace {
 
-TEST_F(CollectCommandTest, TheRootListsCollectAndTraceBeforeVersion) {
+TEST_F(CollectCommandTest, TheRootListsCollectSubmitTraceAndVersion) {
   ProcessResult result = run({"--help"}, {});
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(
       result.out.find("Commands:\n"
                       "  collect  Collects all events (e.g. test results, build tool events)\n"
+                      "  submit   Collects various events\n"
                       "  trace    Traces execution of a command\n"
                       "  version  Returns application version\n"),
       std::string::npos)
