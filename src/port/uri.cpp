@@ -160,6 +160,10 @@ std::string Uri::toString() const {
   if (withAuthority && !path.empty() && path.front() != '/') {
     out += '/';
   }
+  if (!withAuthority && path.rfind("//", 0) == 0) {
+    // An empty authority, or the path's first segment would read back as one ("https:////x").
+    out += "//";
+  }
   out += path;
   if (m_components.query && !text::isBlank(*m_components.query)) {
     out += '?';

@@ -45,7 +45,9 @@ class Uri {
 
   // Recomposed as RFC 3986 section 5.3 does: scheme ":" (scheme not blank), "//" authority
   // (authority not blank), the path (a "/" put in front when an authority was written and a
-  // non-empty path does not begin with one), "?" query and "#" fragment (each not blank).
+  // non-empty path does not begin with one; "//" alone when no authority was written and the
+  // path begins with "//"), "?" query and "#" fragment (each not blank). The text reads back
+  // as a URI with the same text.
   // The user information is part of it: mask it before showing the text to anyone.
   std::string toString() const;
 

@@ -39,6 +39,12 @@ TEST(Uri, SplitsIntoComponentsAndRecomposes) {
       {"http://h/p?#", {"http", nullopt, "h", nullopt, "/p", "", ""}, "http://h/p"},
       // An empty authority is not written, so "file:///x" comes back as "file:/x".
       {"file:///x", {"file", nullopt, nullopt, nullopt, "/x", nullopt, nullopt}, "file:/x"},
+      // A path that begins with "//" keeps an empty authority before it, so that the text
+      // reads back as the same path.
+      {"https:////:x",
+       {"https", nullopt, nullopt, nullopt, "//:x", nullopt, nullopt},
+       "https:////:x"},
+      {"////h/p", {nullopt, nullopt, nullopt, nullopt, "//h/p", nullopt, nullopt}, "////h/p"},
       // A blank authority is not read.
       {"http:// /x", {"http", nullopt, nullopt, nullopt, "/x", nullopt, nullopt}, "http:/x"},
       // A host may hold "@" when the text after the first "@" is no host.
@@ -58,6 +64,7 @@ TEST(Uri, SplitsIntoComponentsAndRecomposes) {
     const Uri uri = Uri::of(c.text);
     EXPECT_EQ(uri.components(), c.components);
     EXPECT_EQ(uri.toString(), c.written);
+    EXPECT_EQ(Uri::of(uri.toString()).toString(), c.written);  // reads back
   }
 }
 

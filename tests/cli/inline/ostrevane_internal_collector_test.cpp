@@ -128,6 +128,10 @@ TEST_F(InternalCollectorTest, RunsCommandLinesAndReportsBadOnes) {
        {metricA, "link: link.label=docs link.url=https://example.test/d link.group=g"},
        report("##ostrevane metric --name b --value 1,5",
               "1,5 is not a valid floating point value")},
+      {"a path that begins with //",
+       "##ostrevane link --label a --url https:////h",
+       {"link: link.label=a link.url=https:////h"},
+       ""},
       {"options do not carry over to the next line",
        "##ostrevane link --label a --url https://a.test --group g\n"
        "##ostrevane link --label b --url https://b.test",
