@@ -28,34 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A loopback service that reads every POST body and answers 200 with a build address; it
-# writes the port it got from the system into a file once it listens.
-cat > "$work/server.py" <<'PY'
-import http.server, sys
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-    disable_nagle_algorithm = True
-    def do_POST(self):
-        left = int(self.headers.get("Content-Length", "0"))
-        while left > 0:
-            chunk = self.rfile.read(min(left, 1 << 20))
-            if not chunk:
-                break
-            left -= len(chunk)
-        body = b'{"build":"https://app.example/builds/1"}'
-        self.send_response(200)
-        self.send_header("Content-Type", "application/json")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-with open(sys.argv[1], "w") as f:
-    f.write(str(server.server_address[1]))
-server.serve_forever()
-PY
-"$python" "$work/server.py" "$work/port" &
+# The loopback upload service (bench/upload_server.py) writes its port into a file.
+"$python" "$root/bench/upload_server.py" "$work/port" &
 server_pid=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
 [ -s "$work/port" ] || { echo "junit_collect_bench: the server did not start" >&2; exit 1; }
