@@ -1,6 +1,7 @@
 #include "adapter/http_client.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <mutex>
@@ -18,6 +19,11 @@ struct EasyDeleter {
   void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct ShareDeleter {
+  void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
+};
+using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
 
 struct HeaderListDeleter {
   void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
@@ -65,6 +71,12 @@ void setOption(CURL* handle, CURLoption option, Value value) {
     throw HttpTransportError(std::string("cannot configure the HTTP request: ") +
                              curl_easy_strerror(code));
   }
+}
+
+// Every socket curl opens for a connection is close-on-exec from the start, so a connection kept
+// open for the next request is not inherited by a child process started meanwhile.
+curl_socket_t openSocket(void* /*user*/, curlsocktype /*purpose*/, curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 // RFC 9110 token characters, the only ones allowed in a method or header name.
@@ -482,23 +494,37 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 
 struct HttpClient::Impl {
   HttpClientOptions options;
-  EasyHandle handle;
+  // Holds the open connections, the DNS cache and the TLS sessions between requests. Each
+  // request has a handle of its own, made for it and cleaned up after it: curl's handle opens a
+  // wake-up socket pair without close-on-exec (libcurl 7.88) that no child process may inherit,
+  // so it lives only while a request runs; the share, whose sockets are close-on-exec, stays.
+  ShareHandle share;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  // The client's one handle, reset for a new request: the reset keeps its open connections.
-  CURL* freshHandle() {
+  EasyHandle freshHandle() {
     ensureCurlInitialised();
-    if (!handle) {
-      handle.reset(curl_easy_init());
-      if (!handle) {
-        throw HttpTransportError("cannot create an HTTP handle");
+    if (!share) {
+      ShareHandle created(curl_share_init());
+      if (!created) {
+        throw HttpTransportError("cannot create an HTTP connection cache");
       }
-    } else {
-      curl_easy_reset(handle.get());
+      for (curl_lock_data data :
+           {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+        if (curl_share_setopt(created.get(), CURLSHOPT_SHARE, data) != CURLSHE_OK) {
+          throw HttpTransportError("cannot create an HTTP connection cache");
+        }
+      }
+      share = std::move(created);
+    }
+    EasyHandle handle(curl_easy_init());
+    if (!handle) {
+      throw HttpTransportError("cannot create an HTTP handle");
     }
     errorBuffer[0] = '\0';
     setOption(handle.get(), CURLOPT_ERRORBUFFER, errorBuffer);
-    return handle.get();
+    setOption(handle.get(), CURLOPT_SHARE, share.get());
+    setOption(handle.get(), CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    return handle;
   }
 };
 
@@ -510,19 +536,13 @@ HttpClient::HttpClient(HttpClient&& other) noexcept = default;
 HttpClient& HttpClient::operator=(HttpClient&& other) noexcept = default;
 HttpClient::~HttpClient() = default;
 
-void HttpClient::closeConnections() noexcept {
-  if (m_impl) {
-    // The handle owns the connection cache and libcurl's internal wake-up socket pair.
-    m_impl->handle.reset();
-  }
-}
-
 HttpResponse HttpClient::send(const HttpRequest& request) {
   if (!m_impl) {
     throw std::logic_error("HttpClient used after it was moved from");
   }
   checkRequest(request);
-  CURL* handle = m_impl->freshHandle();
+  const EasyHandle owned = m_impl->freshHandle();
+  CURL* handle = owned.get();
   const HttpClientOptions& options = m_impl->options;
 
   const std::string target = withoutUserInfo(request.uri);
@@ -533,7 +553,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   ReplyReader reader(handle, options);
 
   CURLcode code = curl_easy_perform(handle);
-  // The handle keeps pointers to these until the next request resets it; drop them now.
+  // The handle, cleaned up last, must not point at these once they are gone.
   setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
   return outcome(code, reader, request, curlMessage(m_impl->errorBuffer, code));

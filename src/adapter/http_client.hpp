@@ -104,6 +104,8 @@ struct HttpClientOptions {
 // A synchronous HTTP/1.1 client. It never follows redirects (a redirect is a reply like any
 // other), always verifies the server's certificate and host name, sends no "Expect:" header and
 // never logs a request. Not for concurrent use; a client keeps its connections open for reuse.
+// Between requests it holds only close-on-exec descriptors: a child process started then
+// inherits none of them.
 class HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options = {});
@@ -118,10 +120,6 @@ class HttpClient {
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.
   HttpResponse send(const HttpRequest& request);
-
-  // Closes every connection and socket the client holds open; the next send opens new ones.
-  // Call it before starting a child process: the sockets are inherited otherwise.
-  void closeConnections() noexcept;
 
  private:
   struct Impl;

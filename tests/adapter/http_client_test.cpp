@@ -393,6 +393,23 @@ TEST_F(HttpsClient, TrustsTheTestCaGivenAsOption) {
   EXPECT_EQ(server.requests()[0].path, "/secure");
 }
 
+TEST_F(HttpsClient, KeepsOneConnectionOpenForItsRequests) {
+  auto certificates = testing::makeTestCertificates(m_dir.path() / "certs");
+  LoopbackServer plain;
+  LoopbackServer secure(certificates);
+  HttpClient client({.extraCaFile = certificates.caCertificate});
+  for (LoopbackServer* server : {&plain, &secure}) {
+    SCOPED_TRACE(server->baseUrl());
+    for (const std::string path : {"/one", "/two", "/three"}) {
+      EXPECT_EQ(client.send({.method = "GET", .uri = server->baseUrl() + path}).status, 200);
+    }
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+    EXPECT_EQ(requests[2].remotePort, requests[0].remotePort);
+  }
+}
+
 TEST_F(HttpsClient, AnUntrustedCertificateIsAnErrorNotA503) {
   auto certificates = testing::makeTestCertificates(m_dir.path() / "certs");
   LoopbackServer server(certificates);

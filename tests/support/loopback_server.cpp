@@ -77,6 +77,7 @@ RecordedRequest record(const httplib::Request& request) {
     recorded.parts.push_back(
         RecordedPart{file.name, file.filename, file.content_type, file.content});
   }
+  recorded.remotePort = request.remote_port;
   return recorded;
 }
 

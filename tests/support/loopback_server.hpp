@@ -39,6 +39,8 @@ struct RecordedRequest {
   // The body; empty for a multipart body, whose parts are in `parts` (ordered by name).
   std::string body{};
   std::vector<RecordedPart> parts{};
+  // The client's port: requests sent over one connection have the same.
+  int remotePort = 0;
 
   // The first value of the header named `name` (any case), if sent.
   std::optional<std::string> header(std::string_view name) const;

@@ -99,8 +99,7 @@ void Trace::run() {
   try {
     // What this process printed (the banner) comes before whatever the child writes.
     adapter::flushStandardStreams();
-    // The child must not inherit the open connection to the service.
-    context.handler().closeConnections();
+    // The connection of the first upload stays open for the second; it is close-on-exec.
     status = adapter::ChildProcess::start(m_arguments.value()).wait();
   } catch (const adapter::ChildStartError&) {
     // The stage that was reported running ends as failed; the error then ends the call.

@@ -120,7 +120,10 @@ TEST_F(TraceCommandTest, TheChildInheritsNoSocketOfTheUpload) {
   for (std::string fd; std::getline(listed, fd);) {
     EXPECT_LE(std::stoi(fd), 3) << result.out;
   }
-  EXPECT_EQ(uploads().size(), 2U);
+  // The connection of the first upload was open while the command ran: the second used it.
+  const std::vector<RecordedRequest> requests = server.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
 }
 
 TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
