@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "cli/commands/collect_fixture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::testing {
 namespace {
@@ -20,23 +21,9 @@ class CollectDartTest : public CommandRunFixture {
   }
 };
 
+// The worked example: one test in three nested groups that prints " hello ".
 const std::string kReport =
-    R"({"type":"suite","time":0,"suite":{"id":0,"platform":"vm","path":"test\\calc_test.dart"}})"
-    "\n"
-    R"({"type":"group","time":0,"group":{"id":1,"name":"","suiteID":0,"testCount":1}})"
-    "\n"
-    R"({"type":"group","time":0,"group":{"id":2,"name":"Calc","suiteID":0,"parentID":1,"testCount":1}})"
-    "\n"
-    R"({"type":"group","time":0,"group":{"id":3,"name":"Calc add","suiteID":0,"parentID":2,"testCount":1}})"
-    "\n"
-    R"({"type":"testStart","time":100,"test":{"id":4,"name":"Calc add adds two numbers","suiteID":0,"groupIDs":[1,2,3]}})"
-    "\n"
-    R"({"type":"print","time":120,"testID":4,"messageType":"print","message":" hello "})"
-    "\n"
-    R"({"type":"testDone","time":150,"testID":4,"result":"success","skipped":false,"hidden":false})"
-    "\n"
-    R"({"type":"done","time":200})"
-    "\n";
+    ostrevane::testing::readFile(ostrevane::testing::fixture("dart/worked-example.jsonl"));
 
 TEST_F(CollectDartTest, AReportIsUploadedAsTestCasesAnchoredAtItsLastModification) {
   put("ostrevane.json",

@@ -144,23 +144,8 @@ TEST(DartTestResultParserTest, TheWholeProtocolGivesOneEventPerStartedTest) {
 
 TEST(DartTestResultParserTest, TheWorkedExample) {
   Parse parse;
-  const std::vector<DataEvent> events = parse.run(
-      R"({"type": "suite", "time": 0, "suite": {"id": 0, "platform": "vm", "path": "test\\calc_test.dart"}})"
-      "\n"
-      R"({"type": "group", "time": 0, "group": {"id": 1, "name": "", "suiteID": 0, "testCount": 1}})"
-      "\n"
-      R"({"type": "group", "time": 0, "group": {"id": 2, "name": "Calc", "suiteID": 0, "parentID": 1, "testCount": 1}})"
-      "\n"
-      R"({"type": "group", "time": 0, "group": {"id": 3, "name": "Calc add", "suiteID": 0, "parentID": 2, "testCount": 1}})"
-      "\n"
-      R"({"type": "testStart", "time": 100, "test": {"id": 4, "name": "Calc add adds two numbers", "suiteID": 0, "groupIDs": [1, 2, 3]}})"
-      "\n"
-      R"({"type": "print", "time": 120, "testID": 4, "messageType": "print", "message": " hello "})"
-      "\n"
-      R"({"type": "testDone", "time": 150, "testID": 4, "result": "success", "skipped": false, "hidden": false})"
-      "\n"
-      R"({"type": "done", "time": 200})"
-      "\n");
+  const std::vector<DataEvent> events =
+      parse.run(testing::readFile(testing::fixture("dart/worked-example.jsonl")));
   ASSERT_EQ(events.size(), 1U);
   expectEvent(events[0],
               {DataEventStatus::successful, kAnchor - 100, 50, "adds two numbers", "Calc > add",
