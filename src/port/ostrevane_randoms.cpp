@@ -1,5 +1,9 @@
 #include "port/ostrevane_randoms.hpp"
 
+#include <pthread.h>
+
+#include <array>
+#include <cstring>
 #include <mutex>
 
 #include "text/utf8.hpp"
@@ -20,15 +24,51 @@ std::string OstrevaneRandoms::nextString(std::int32_t length, std::u32string_vie
   return out;
 }
 
-Uuid randomUuid() {
-  static std::mutex mutex;
-  static SystemRandom generator;
-  Uuid::Bytes bytes{};
-  {
-    const std::lock_guard lock(mutex);
-    generator.fill(bytes);
+namespace {
+
+// Random bytes drawn from the system a block at a time: a large build makes hundreds of
+// thousands of event ids, and one system call for each was a noticeable part of its run. A
+// forked child drops what its parent had drawn, so that the two never hand out the same ids.
+class UuidBytes {
+ public:
+  UuidBytes() {
+    // The lock is held across fork, so the child's copy of it is in a known state.
+    static_cast<void>(::pthread_atfork([] { instance().m_mutex.lock(); },
+                                       [] { instance().m_mutex.unlock(); },
+                                       [] {
+                                         instance().m_left = 0;
+                                         instance().m_mutex.unlock();
+                                       }));
   }
-  return Uuid::version4From(bytes);
-}
+
+  static UuidBytes& instance() {
+    static UuidBytes bytes;
+    return bytes;
+  }
+
+  Uuid::Bytes next() {
+    Uuid::Bytes out{};
+    const std::lock_guard lock(m_mutex);
+    if (m_left < out.size()) {
+      m_generator.fill(m_block);
+      m_left = m_block.size();
+    }
+    std::memcpy(out.data(), m_block.data() + (m_block.size() - m_left), out.size());
+    // Each byte is handed out once.
+    std::memset(m_block.data() + (m_block.size() - m_left), 0, out.size());
+    m_left -= out.size();
+    return out;
+  }
+
+ private:
+  std::mutex m_mutex;
+  SystemRandom m_generator;
+  std::array<std::uint8_t, 4096> m_block{};
+  std::size_t m_left = 0;
+};
+
+}  // namespace
+
+Uuid randomUuid() { return Uuid::version4From(UuidBytes::instance().next()); }
 
 }  // namespace ostrevane::port
