@@ -41,6 +41,11 @@ OstrevaneInternalCollector::OstrevaneInternalCollector(io::Clock& clock,
 
 std::vector<data::DataEvent> OstrevaneInternalCollector::collect(const data::DataEventId& relatedTo,
                                                                  std::string_view text) {
+  // A command line begins with the root's name, so text without it anywhere has none; test
+  // output of that kind is the common case and the largest.
+  if (text.find(kInternalRootName) == std::string_view::npos) {
+    return {};
+  }
   // One tree for the whole text; each line is parsed afresh against it.
   const std::unique_ptr<OstrevaneInternalCommand> root =
       OstrevaneInternalCommands(relatedTo, *m_clock, *m_randoms);
