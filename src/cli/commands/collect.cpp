@@ -185,19 +185,37 @@ Collect::Collect()
 void Collect::run() {
   run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
-  // The events wait on disk, not in memory: a large build has hundreds of thousands.
-  upload::EventSpool spool(upload::UploadDirectories::ofProcess().temporaryDirectory);
+  const port::ModuleId& module = m_identity.module();
+  env::EnvironmentContext& environment = context.getEnvironmentContext();
+  // The events wait on disk, not in memory: a large build has hundreds of thousands. The job
+  // name and the default attributes are what the environment says, and it says the same
+  // whenever it is asked; when both can be had now, each event's line is made while the
+  // collectors run. A job name that cannot be had now is asked for again below, at its own
+  // time, and fails there as it would have.
+  std::optional<upload::EventSpool::Preparation> preparation;
+  try {
+    std::optional<std::string> early = environment.jobName();
+    preparation.emplace();
+    preparation->rewrite = [module, early](data::DataEvent&& event) {
+      return relateToModuleAndJob(event, module, early);
+    };
+    preparation->defaults = environment.attributes();
+    preparation->verbose = context.getVerbose();
+  } catch (const std::exception&) {
+    preparation.reset();
+  }
+  upload::EventSpool spool(upload::UploadDirectories::ofProcess().temporaryDirectory,
+                           std::move(preparation));
   SpoolReportSink sink(spool);
   // The working directory as "./": the collectors record what they find relative to it.
   collectAllEvents(context, m_enabled.value(), "./", context.getAttachmentsDir(), sink);
   // Asked once, after every collector has run, and only when some event is rewritten.
   std::optional<std::string> job;
   if (spool.hasNonBuildStage()) {
-    job = context.getEnvironmentContext().jobName();
+    job = environment.jobName();
   }
-  const port::ModuleId& module = m_identity.module();
   // Asked only now, after every collector has run.
-  const port::Submitter submitter = context.getEnvironmentContext().submitter();
+  const port::Submitter submitter = environment.submitter();
   upload::UploadRequest request{
       {}, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter};
   request.spool = &spool;

@@ -18,13 +18,12 @@
 #include "adapter/temporary_path.hpp"
 #include "cli/files/file_discovery.hpp"
 #include "cli/run/print_info.hpp"
+#include "cli/upload/event_lines.hpp"
 #include "data/attributes/data_event_attribute_keys.hpp"
 #include "data/builders/file.hpp"
 #include "data/bundle/bundle_location.hpp"
 #include "data/bundle/zip_bundle.hpp"
-#include "data/validators/composite_data_event_validator.hpp"
 #include "port/ostrevane_randoms.hpp"
-#include "util/json_codec.hpp"
 
 namespace ostrevane::cli::upload {
 namespace {
@@ -99,8 +98,8 @@ std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
 // every line, whatever the platform's line end.
 class EventsMember {
  public:
-  explicit EventsMember(std::filesystem::path path)
-      : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), "wb")) {
+  EventsMember(std::filesystem::path path, const char* mode)
+      : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), mode)) {
     if (!m_file) {
       throw std::system_error(errno, std::generic_category(), "cannot create " + m_path.string());
     }
@@ -127,14 +126,6 @@ class EventsMember {
   std::unique_ptr<std::FILE, Closer> m_file;
 };
 
-// What a batch of events gives: their JSON lines, their verbose lines, or the failure of the
-// first one that is not valid (the lines before it are then of no use).
-struct ValidatedBatch {
-  std::string lines;
-  std::vector<std::string> collected;
-  std::optional<core::OstrevaneFailure> invalid;
-};
-
 // Events per batch, and batches in flight: enough to keep the cores busy, few enough that the
 // events held at once stay a small, fixed number.
 constexpr std::size_t kBatchEvents = 256;
@@ -142,6 +133,81 @@ constexpr std::size_t kBatchEvents = 256;
 std::size_t batchesInFlight() {
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(cores, 1, 8);
+}
+
+// Validation and the events member in one pass over the spooled records, batch by batch on
+// the cores and joined in order; the first invalid event in that order decides. The verbose
+// lines of the member follow the count, which is known only at the end, so they wait.
+void collectUnpreparedLines(EventSpool& spool, const BundleCollector::Rewrite& rewrite,
+                            const std::vector<DataEvent>& attachmentEvents,
+                            const data::AttributeMap& defaults, bool verbose, EventsMember& member,
+                            std::optional<core::OstrevaneFailure>& invalid,
+                            std::vector<std::string>& collectedLines) {
+  // A batch holds either spooled records (decoded and rewritten here) or the attachments'
+  // file events.
+  struct Batch {
+    std::vector<std::string> records;
+    std::vector<DataEvent> events;
+  };
+  const auto validate = [&defaults, &rewrite, verbose](Batch batch) {
+    EventLines done;
+    for (std::string& record : batch.records) {
+      DataEvent event = EventSpool::decode(record);
+      if (!done.add(rewrite ? rewrite(std::move(event)) : event, defaults, verbose)) {
+        return done;
+      }
+    }
+    for (const DataEvent& event : batch.events) {
+      if (!done.add(event, defaults, verbose)) {
+        return done;
+      }
+    }
+    return done;
+  };
+  std::deque<std::future<EventLines>> inFlight;
+  const auto join = [&] {
+    EventLines done = inFlight.front().get();
+    inFlight.pop_front();
+    if (invalid) {
+      return;
+    }
+    member.write(done.lines);
+    if (done.invalid) {
+      invalid = std::move(done.invalid);
+      return;
+    }
+    collectedLines.insert(collectedLines.end(), std::make_move_iterator(done.collected.begin()),
+                          std::make_move_iterator(done.collected.end()));
+  };
+  const std::size_t limit = batchesInFlight();
+  Batch batch;
+  const auto launch = [&] {
+    inFlight.push_back(std::async(std::launch::async, validate, std::move(batch)));
+    batch = {};
+    while (inFlight.size() >= limit && !invalid) {
+      join();
+    }
+  };
+  spool.forEachRecord([&](std::string&& record) {
+    batch.records.push_back(std::move(record));
+    if (batch.records.size() == kBatchEvents) {
+      launch();
+    }
+    return !invalid;
+  });
+  if (!invalid && !batch.records.empty()) {
+    launch();
+  }
+  while (!inFlight.empty()) {
+    join();
+  }
+  if (!invalid) {
+    batch.events = attachmentEvents;
+    launch();
+    while (!inFlight.empty()) {
+      join();
+    }
+  }
 }
 
 }  // namespace
@@ -238,7 +304,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     }
   }
 
-  const data::AttributeMap defaults = infra.getEnvironmentContext().attributes();
+  const data::AttributeMap defaults =
+      spool.prepared() ? spool.preparation().defaults : infra.getEnvironmentContext().attributes();
   if (verbose) {
     log("Including default attributes for all events (additional " +
         std::to_string(defaults.size()) + ")");
@@ -247,94 +314,39 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     }
   }
 
-  // Validation and the events member go in one pass over the events, batch by batch on the
-  // cores and joined in order; the first invalid event in that order decides. The verbose
-  // lines of the member follow the count, which is known only at the end, so they wait.
-  const auto& validator = data::validators::CompositeDataEventValidator::instance();
-  // A batch holds either spooled records (decoded and rewritten here) or the attachments'
-  // file events.
-  struct Batch {
-    std::vector<std::string> records;
-    std::vector<DataEvent> events;
-  };
-  const auto validate = [&validator, &defaults, &rewrite, verbose](Batch batch) {
-    ValidatedBatch done;
-    const std::size_t count = batch.records.size() + batch.events.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      DataEvent event = i < batch.records.size()
-                            ? EventSpool::decode(batch.records[i])
-                            : std::move(batch.events[i - batch.records.size()]);
-      if (i < batch.records.size() && rewrite) {
-        event = rewrite(std::move(event));
-      }
-      core::OstrevaneResult<DataEvent> result = validator.validate(data::with(event, defaults));
-      if (result.isFailure()) {
-        done.invalid = result.failure();
-        return done;
-      }
-      const DataEvent& valid = result.value();
-      done.lines +=
-          util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(valid));
-      // The bundle format ends every line with CR LF, whatever the platform's line end.
-      done.lines += "\r\n";
-      if (verbose) {
-        done.collected.push_back("Collected event " + valid.id().toString() + " of type " +
-                                 valid.type().toString());
-      }
-    }
-    return done;
-  };
-  EventsMember member(stagingDir / eventsLocation.toString());
   std::optional<core::OstrevaneFailure> invalid;
   std::vector<std::string> collectedLines;
-  std::deque<std::future<ValidatedBatch>> inFlight;
-  const auto join = [&] {
-    ValidatedBatch done = inFlight.front().get();
-    inFlight.pop_front();
-    if (invalid) {
-      return;
+  const std::filesystem::path memberPath = stagingDir / eventsLocation.toString();
+  std::optional<EventsMember> member;
+  if (spool.prepared()) {
+    // The spool's file holds the lines already: it becomes the member, and the attachments'
+    // file events follow it.
+    const std::filesystem::path& lines = spool.finishLines();
+    invalid = spool.invalid();
+    if (!invalid) {
+      collectedLines = spool.collected();
+      if (::link(lines.c_str(), memberPath.c_str()) != 0) {
+        adapter::copyFileExclusively(lines, memberPath);
+      }
+      member.emplace(memberPath, "ab");
+      EventLines attached;
+      for (const DataEvent& event : attachmentEvents) {
+        attached.add(event, defaults, verbose);
+      }
+      invalid = std::move(attached.invalid);
+      member->write(attached.lines);
+      collectedLines.insert(collectedLines.end(),
+                            std::make_move_iterator(attached.collected.begin()),
+                            std::make_move_iterator(attached.collected.end()));
     }
-    if (done.invalid) {
-      invalid = std::move(done.invalid);
-      return;
-    }
-    member.write(done.lines);
-    collectedLines.insert(collectedLines.end(), std::make_move_iterator(done.collected.begin()),
-                          std::make_move_iterator(done.collected.end()));
-  };
-  const std::size_t limit = batchesInFlight();
-  Batch batch;
-  const auto launch = [&] {
-    inFlight.push_back(std::async(std::launch::async, validate, std::move(batch)));
-    batch = {};
-    while (inFlight.size() >= limit && !invalid) {
-      join();
-    }
-  };
-  spool.forEachRecord([&](std::string&& record) {
-    batch.records.push_back(std::move(record));
-    if (batch.records.size() == kBatchEvents) {
-      launch();
-    }
-    return !invalid;
-  });
-  if (!invalid && !batch.records.empty()) {
-    launch();
-  }
-  while (!inFlight.empty()) {
-    join();
-  }
-  if (!invalid) {
-    batch.events = attachmentEvents;
-    launch();
-    while (!inFlight.empty()) {
-      join();
-    }
+  } else {
+    collectUnpreparedLines(spool, rewrite, attachmentEvents, defaults, verbose,
+                           member.emplace(memberPath, "wb"), invalid, collectedLines);
   }
   if (invalid) {
     return core::OstrevaneResult<void>::failure(*invalid);
   }
-  member.close();
+  member->close();
   if (verbose) {
     const std::size_t total = static_cast<std::size_t>(spool.size()) + attachmentEvents.size();
     log("Collecting " + std::to_string(total) + " events into bundle (additional " +

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "data/data_event_status.hpp"
 #include "data/data_event_type.hpp"
@@ -15,6 +19,15 @@ namespace ostrevane::cli::upload {
 namespace {
 
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+// Events per prepared batch, and batches being prepared at once: enough to keep the cores
+// busy, few enough that the events held at once stay a small, fixed number.
+constexpr std::size_t kBatchEvents = 256;
+
+std::size_t batchesInFlight() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, 16);
+}
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
   throw std::system_error(errno, std::generic_category(), what + " " + path.string());
@@ -111,19 +124,24 @@ data::DataEvent readRecord(std::string_view bytes) {
 
 }  // namespace
 
-EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory)
+EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory,
+                       std::optional<Preparation> preparation)
     : m_path(adapter::TemporaryPath::createFile("ostrevane-events", ".spool", temporaryDirectory)),
-      m_file(std::fopen(m_path.path().c_str(), "w+b")) {
+      m_file(std::fopen(m_path.path().c_str(), "w+b")),
+      m_preparation(std::move(preparation)) {
   if (!m_file) {
     fail("cannot open", m_path.path());
   }
-  m_buffer.reserve(kFlushAt + (kFlushAt >> 2));
+  if (m_preparation) {
+    static_cast<void>(std::setvbuf(m_file.get(), nullptr, _IOFBF, kFlushAt));
+  } else {
+    m_buffer.reserve(kFlushAt + (kFlushAt >> 2));
+  }
 }
 
 EventSpool::~EventSpool() = default;
 
-void EventSpool::append(const data::DataEvent& event) {
-  putRecord(m_buffer, event);
+void EventSpool::record(const data::DataEvent& event) {
   ++m_count;
   if (event.type() != data::DataEventType::buildStage()) {
     ++m_relatable;
@@ -134,9 +152,184 @@ void EventSpool::append(const data::DataEvent& event) {
   if (event.attachments() && !event.attachments()->empty()) {
     m_attached.push_back({event.id(), *event.attachments()});
   }
+}
+
+void EventSpool::append(const data::DataEvent& event) {
+  if (m_preparation) {
+    putRecord(m_batch, event);
+    record(event);
+    if (++m_batchEvents == kBatchEvents) {
+      dispatch();
+    }
+    return;
+  }
+  putRecord(m_buffer, event);
+  record(event);
   if (m_buffer.size() >= kFlushAt) {
     flush();
   }
+}
+
+void EventSpool::dispatch() {
+  if (m_batchEvents == 0) {
+    return;
+  }
+  const Preparation& preparation = *m_preparation;
+  auto prepare = [&preparation](std::vector<char> records) {
+    EventLines lines;
+    const std::string_view bytes(records.data(), records.size());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      std::uint64_t length = 0;
+      std::memcpy(&length, bytes.data() + at, sizeof length);
+      at += sizeof length;
+      data::DataEvent event = readRecord(bytes.substr(at, static_cast<std::size_t>(length)));
+      at += static_cast<std::size_t>(length);
+      const bool added = preparation.rewrite
+                             ? lines.add(preparation.rewrite(std::move(event)),
+                                         preparation.defaults, preparation.verbose)
+                             : lines.add(event, preparation.defaults, preparation.verbose);
+      if (!added) {
+        break;
+      }
+    }
+    return lines;
+  };
+  const std::uint64_t first = m_dispatched;
+  m_dispatched += m_batchEvents;
+  m_batchEvents = 0;
+  auto task = std::make_shared<std::pair<std::vector<char>, std::promise<EventLines>>>();
+  task->first.reserve(m_batch.capacity());
+  task->first.swap(m_batch);
+  std::future<EventLines> lines = task->second.get_future();
+  if (!m_pool) {
+    m_pool = std::make_unique<util::TaskPool>(batchesInFlight());
+  }
+  m_pool->post([task, prepare] {
+    try {
+      task->second.set_value(prepare(std::move(task->first)));
+    } catch (...) {
+      task->second.set_exception(std::current_exception());
+    }
+  });
+  m_pending.push_back({first, std::move(lines)});
+  while (m_pending.size() >= 2 * batchesInFlight()) {
+    joinFront();
+  }
+}
+
+void EventSpool::joinFront() {
+  Pending pending = std::move(m_pending.front());
+  m_pending.pop_front();
+  EventLines lines;
+  try {
+    lines = pending.lines.get();
+  } catch (...) {
+    // Kept for finishLines(): raising it here would end whatever is making the events.
+    if (!m_raised) {
+      m_raised = std::current_exception();
+    }
+    return;
+  }
+  m_writtenBatches.push_back({pending.first, m_written});
+  if (std::fwrite(lines.lines.data(), 1, lines.lines.size(), m_file.get()) != lines.lines.size()) {
+    fail("cannot write", m_path.path());
+  }
+  m_written += lines.lines.size();
+  if (lines.invalid && !m_invalid) {
+    m_invalid = std::move(lines.invalid);
+    m_invalidIndex = pending.first + lines.count;
+  }
+  m_collected.insert(m_collected.end(), std::make_move_iterator(lines.collected.begin()),
+                     std::make_move_iterator(lines.collected.end()));
+}
+
+void EventSpool::joinAll() {
+  while (!m_pending.empty()) {
+    joinFront();
+  }
+}
+
+// Drops the lines of the events from index `count` on. Every line ends with CR LF and a JSON
+// line holds no raw line end, so counting them from the start of the batch that holds the
+// event finds where its line begins.
+void EventSpool::rewindLines(std::uint64_t count) {
+  if (count >= m_dispatched) {
+    // Keep the first records of the batch being filled.
+    std::size_t at = 0;
+    for (std::uint64_t kept = 0; kept < count - m_dispatched; ++kept) {
+      std::uint64_t length = 0;
+      std::memcpy(&length, m_batch.data() + at, sizeof length);
+      at += sizeof length + static_cast<std::size_t>(length);
+    }
+    m_batch.resize(at);
+    m_batchEvents = count - m_dispatched;
+    return;
+  }
+  m_batch.clear();
+  m_batchEvents = 0;
+  joinAll();
+  if (std::fflush(m_file.get()) != 0) {
+    fail("cannot write", m_path.path());
+  }
+  std::uint64_t offset = 0;
+  auto batch = std::upper_bound(
+      m_writtenBatches.begin(), m_writtenBatches.end(), count,
+      [](std::uint64_t index, const Written& written) { return index < written.first; });
+  if (batch != m_writtenBatches.begin()) {
+    --batch;
+    offset = batch->offset;
+    std::uint64_t lines = count - batch->first;
+    std::vector<char> buffer(std::size_t{64} << 10);
+    bool carriageReturn = false;
+    while (lines > 0 && offset < m_written) {
+      const ssize_t got =
+          ::pread(::fileno(m_file.get()), buffer.data(), buffer.size(), static_cast<off_t>(offset));
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) {
+          continue;
+        }
+        fail("cannot read", m_path.path());
+      }
+      std::size_t i = 0;
+      for (; i < static_cast<std::size_t>(got) && lines > 0; ++i) {
+        if (carriageReturn && buffer[i] == '\n') {
+          --lines;
+        }
+        carriageReturn = buffer[i] == '\r';
+      }
+      offset += i;
+    }
+  }
+  m_writtenBatches.erase(std::lower_bound(m_writtenBatches.begin(), m_writtenBatches.end(), count,
+                                          [](const Written& written, std::uint64_t index) {
+                                            return written.first < index;
+                                          }),
+                         m_writtenBatches.end());
+  if (::ftruncate(::fileno(m_file.get()), static_cast<off_t>(offset)) != 0 ||
+      std::fseek(m_file.get(), 0, SEEK_END) != 0) {
+    fail("cannot rewind", m_path.path());
+  }
+  m_written = offset;
+  m_dispatched = count;
+  if (m_invalid && m_invalidIndex >= count) {
+    m_invalid.reset();
+  }
+  if (m_collected.size() > count) {
+    m_collected.resize(static_cast<std::size_t>(count));
+  }
+}
+
+const std::filesystem::path& EventSpool::finishLines() {
+  dispatch();
+  joinAll();
+  if (std::fflush(m_file.get()) != 0) {
+    fail("cannot write", m_path.path());
+  }
+  if (m_raised) {
+    std::rethrow_exception(m_raised);
+  }
+  return m_path.path();
 }
 
 void EventSpool::flush() {
@@ -154,7 +347,9 @@ EventSpool::Mark EventSpool::mark() const {
 }
 
 void EventSpool::rewind(const Mark& mark) {
-  if (mark.bytes >= m_written) {
+  if (m_preparation) {
+    rewindLines(mark.count);
+  } else if (mark.bytes >= m_written) {
     m_buffer.resize(static_cast<std::size_t>(mark.bytes - m_written));
   } else {
     m_buffer.clear();

@@ -2,17 +2,23 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "adapter/temporary_path.hpp"
+#include "cli/upload/event_lines.hpp"
 #include "data/data_event.hpp"
 #include "data/data_event_attachment.hpp"
 #include "data/data_event_id.hpp"
+#include "util/task_pool.hpp"
 
 namespace ostrevane::cli::upload {
 
@@ -21,8 +27,20 @@ namespace ostrevane::cli::upload {
 // (removed with the spool) and read back, one at a time, when the bundle is written. What the
 // bundle needs before that pass stays in memory: the file events, and the attachment lists of
 // the events that carry attachments.
+//
+// A spool made with a Preparation keeps the events' finished lines instead: when the rewrite
+// and the default attributes are known before the events arrive, each batch of events is
+// rewritten, merged, validated and written as JSON on another core while later events are
+// still being made, and the file becomes the bundle's events member as it stands.
 class EventSpool {
  public:
+  struct Preparation {
+    // Applied to every event first, when given.
+    std::function<data::DataEvent(data::DataEvent&&)> rewrite;
+    data::AttributeMap defaults;
+    bool verbose = false;
+  };
+
   // Where the spool stands; rewind() returns to it.
   struct Mark {
     std::uint64_t count = 0;
@@ -38,7 +56,8 @@ class EventSpool {
   };
 
   // Creates the spool file in `temporaryDirectory`. Throws std::system_error when it cannot.
-  explicit EventSpool(const std::filesystem::path& temporaryDirectory);
+  explicit EventSpool(const std::filesystem::path& temporaryDirectory,
+                      std::optional<Preparation> preparation = std::nullopt);
   ~EventSpool();
   EventSpool(const EventSpool&) = delete;
   EventSpool& operator=(const EventSpool&) = delete;
@@ -66,11 +85,27 @@ class EventSpool {
   void forEachRecord(const std::function<bool(std::string&&)>& visit);
   static data::DataEvent decode(std::string_view record);
 
+  // Whether the spool was made with a Preparation; the calls below are for that kind only.
+  bool prepared() const { return m_preparation.has_value(); }
+  const Preparation& preparation() const { return *m_preparation; }
+  // Ends the appending: every line is in the file, which holds the spooled events' lines in
+  // order. Rethrows what a preparing thread raised.
+  const std::filesystem::path& finishLines();
+  // After finishLines(): the first invalid event's failure, if any.
+  const std::optional<core::OstrevaneFailure>& invalid() const { return m_invalid; }
+  // After finishLines(): the verbose lines of the events, in order.
+  const std::vector<std::string>& collected() const { return m_collected; }
+
  private:
   struct Closer {
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
   };
   void flush();
+  void record(const data::DataEvent& event);
+  void dispatch();
+  void joinFront();
+  void joinAll();
+  void rewindLines(std::uint64_t count);
 
   adapter::TemporaryPath m_path;
   std::unique_ptr<std::FILE, Closer> m_file;
@@ -80,6 +115,31 @@ class EventSpool {
   std::uint64_t m_relatable = 0;
   std::vector<data::DataEvent> m_fileEvents;
   std::vector<Attached> m_attached;
+
+  // The prepared kind: the batch being filled, the batches being prepared (oldest first), the
+  // index and file offset at which each written batch begins, and what the written ones gave.
+  struct Pending {
+    std::uint64_t first = 0;
+    std::future<EventLines> lines;
+  };
+  struct Written {
+    std::uint64_t first = 0;
+    std::uint64_t offset = 0;
+  };
+  std::optional<Preparation> m_preparation;
+  // The batch's events as records: the thread that made an event also frees it, which keeps
+  // the allocator's per-thread caches warm.
+  std::vector<char> m_batch;
+  std::uint64_t m_batchEvents = 0;
+  std::uint64_t m_dispatched = 0;
+  std::deque<Pending> m_pending;
+  std::vector<Written> m_writtenBatches;
+  std::optional<core::OstrevaneFailure> m_invalid;
+  std::uint64_t m_invalidIndex = 0;
+  std::vector<std::string> m_collected;
+  std::exception_ptr m_raised;
+  // Last, so that its threads stop before anything they use goes.
+  std::unique_ptr<util::TaskPool> m_pool;
 };
 
 }  // namespace ostrevane::cli::upload

@@ -249,11 +249,39 @@ TEST_F(BundleCollectorTest, TheFirstInvalidEventDecidesAndNothingIsWritten) {
   EXPECT_EQ(second.failure().message(), "Could not validate event of type custom");
 }
 
+// Spools of both kinds: records rewritten and validated when the bundle is made, or lines
+// prepared while the events arrive (the parameter).
+class SpooledBundleTest : public BundleCollectorTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  static DataEvent relate(DataEvent&& event) {
+    return event.type() == data::DataEventType::buildStage()
+               ? std::move(event)
+               : data::with(event, AttributeMap{{"event.relatedTo", "m: j"}});
+  }
+
+  std::unique_ptr<EventSpool> makeSpool() {
+    if (!GetParam()) {
+      return std::make_unique<EventSpool>(dirs.tmp());
+    }
+    return std::make_unique<EventSpool>(
+        dirs.tmp(), EventSpool::Preparation{&SpooledBundleTest::relate, {{"source.type", "CLI"}}});
+  }
+
+  core::OstrevaneResult<void> collectSpool(EventSpool& spool) {
+    return BundleCollector(*context, UploadDirectories{dirs.work(), dirs.tmp()})
+        .collectBundle(zip, spool, &SpooledBundleTest::relate);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpooledBundleTest, ::testing::Bool(),
+                         [](const auto& kind) { return kind.param ? "Prepared" : "Records"; });
+
 // Many events of every shape: the events member holds exactly the JSON lines the events
 // themselves give (each rewritten, then with the context's attributes), in order; a rewind of
-// the spool, within its buffer or behind what it already wrote to disk, drops exactly the
-// events after the mark; the attachments still follow in their events' order.
-TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder) {
+// the spool, within its buffer or behind what it already wrote to disk, or to the start of a
+// batch of prepared lines, drops exactly the events after the mark; the attachments still
+// follow in their events' order.
+TEST_P(SpooledBundleTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder) {
   makeRun({{"source.type", "CLI"}});
   attachmentsRoot.write(attachments.filename() / "out.txt", "captured");
   const std::string attachment = (attachments / "out.txt").string();
@@ -281,18 +309,16 @@ TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrd
                                               {"event.relatedTo", "earlier"}}});
     }
   };
-  const auto rewrite = [](DataEvent&& event) {
-    return event.type() == data::DataEventType::buildStage()
-               ? std::move(event)
-               : data::with(event, AttributeMap{{"event.relatedTo", "m: j"}});
-  };
-  EventSpool spool(dirs.tmp());
+  const auto rewrite = &SpooledBundleTest::relate;
+  const std::unique_ptr<EventSpool> made = makeSpool();
+  EventSpool& spool = *made;
   std::vector<DataEvent> kept;
   for (std::size_t i = 0; i < 3000; ++i) {
     kept.push_back(make(i));
     spool.append(kept.back());
-    if (i == 1000 || i == 2000) {
-      // A few within the buffer, then a good megabyte that reaches the disk, both taken back.
+    if (i == 1000 || i == 2000 || i == 2559) {
+      // A few within the buffer, then a good megabyte that reaches the disk, then many from
+      // the 2560th event on, all taken back.
       const EventSpool::Mark mark = spool.mark();
       for (std::size_t j = 0; j < (i == 1000 ? 3 : 400); ++j) {
         spool.append(make(j));
@@ -302,9 +328,7 @@ TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrd
   }
   ASSERT_EQ(spool.size(), kept.size());
 
-  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{dirs.work(), dirs.tmp()})
-                  .collectBundle(zip, spool, rewrite)
-                  .isSuccess());
+  ASSERT_TRUE(collectSpool(spool).isSuccess());
 
   const auto bundle = readBundle(zip);
   ASSERT_TRUE(bundle.metadata);
@@ -331,6 +355,40 @@ TEST_F(BundleCollectorTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrd
     ASSERT_NE(bundle.member(bundle.metadata->files[k].location), nullptr);
     EXPECT_EQ(*bundle.member(bundle.metadata->files[k].location), "captured");
   }
+}
+
+// The first invalid event that stays in the spool decides; one that a rewind took back does
+// not count.
+TEST_P(SpooledBundleTest, TheFirstInvalidEventLeftInTheSpoolDecides) {
+  makeRun({{"source.type", "CLI"}});
+  const DataEvent noContent(data::DataEventType::note(), newId(), 2,
+                            data::DataEventStatus::successful, std::nullopt, {{"note.title", "t"}});
+  const auto fill = [&](EventSpool& spool, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      spool.append(data::builders::Note(newId(), 1, "t", "c"));
+    }
+  };
+  {
+    const std::unique_ptr<EventSpool> spool = makeSpool();
+    fill(*spool, 700);
+    const EventSpool::Mark mark = spool->mark();
+    fill(*spool, 10);
+    spool->append(noContent);
+    fill(*spool, 600);
+    spool->rewind(mark);
+    fill(*spool, 5);
+    ASSERT_TRUE(collectSpool(*spool).isSuccess());
+    EXPECT_EQ(readBundle(zip).events.size(), 705U);
+  }
+  const std::unique_ptr<EventSpool> spool = makeSpool();
+  fill(*spool, 300);
+  spool->append(noContent);
+  const EventSpool::Mark mark = spool->mark();
+  fill(*spool, 600);
+  spool->rewind(mark);
+  const auto result = collectSpool(*spool);
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.content'");
 }
 
 TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {
