@@ -1,9 +1,13 @@
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 
+#include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -60,6 +64,105 @@ struct SuiteRecord {
   bool complete = false;
   std::shared_ptr<std::string> out;
   std::shared_ptr<std::string> err;
+};
+
+// A suite whose events can go out, with its cases.
+struct ReadySuite {
+  SuiteRecord suite;
+  std::vector<CaseRecord> cases;  // suite.firstCase on
+};
+
+// Turns ready suites into events on a thread of its own, in the order they are handed over,
+// while the reader goes on with the document: the two halves of the work take about as long
+// as each other. At most a few suites wait. What the work raises is raised again by the next
+// hand-over or by finish().
+class SuiteEmitter {
+ public:
+  explicit SuiteEmitter(std::function<void(ReadySuite&)> emit) : m_emit(std::move(emit)) {}
+  ~SuiteEmitter() { stop(); }
+  SuiteEmitter(const SuiteEmitter&) = delete;
+  SuiteEmitter& operator=(const SuiteEmitter&) = delete;
+
+  void hand(ReadySuite ready) {
+    std::unique_lock lock(m_mutex);
+    raiseFailure(lock);
+    m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_failure; });
+    raiseFailure(lock);
+    m_queue.push_back(std::move(ready));
+    if (!m_thread.joinable()) {
+      m_thread = std::thread([this] { work(); });
+    }
+    lock.unlock();
+    m_changed.notify_all();
+  }
+
+  // Waits until every suite handed over is done.
+  void finish() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return (m_queue.empty() && !m_busy) || m_failure; });
+    raiseFailure(lock);
+  }
+
+  void stop() {
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) {
+      m_thread.join();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kWaiting = 8;
+
+  void raiseFailure(std::unique_lock<std::mutex>&) {
+    if (m_failure) {
+      std::exception_ptr failure = std::exchange(m_failure, nullptr);
+      m_failed = true;
+      std::rethrow_exception(failure);
+    }
+  }
+
+  void work() {
+    for (;;) {
+      ReadySuite ready;
+      {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty() || m_failed) {
+          return;
+        }
+        ready = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_busy = true;
+      }
+      m_changed.notify_all();
+      try {
+        m_emit(ready);
+      } catch (...) {
+        const std::lock_guard lock(m_mutex);
+        m_failure = std::current_exception();
+        m_queue.clear();
+      }
+      {
+        const std::lock_guard lock(m_mutex);
+        m_busy = false;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  std::function<void(ReadySuite&)> m_emit;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<ReadySuite> m_queue;
+  bool m_busy = false;
+  bool m_stopping = false;
+  bool m_failed = false;
+  std::exception_ptr m_failure;
+  std::thread m_thread;
 };
 
 enum class Kind : std::uint8_t { other, suite, testCase, capture };
@@ -178,6 +281,9 @@ class ReportBuilder final : public XmlContentHandler {
     emitReady();
   }
 
+  // Waits for the suites handed over (see SuiteEmitter); raises what emitting them raised.
+  void finish() { m_emitter.finish(); }
+
  private:
   SuiteRecord& suiteAt(std::uint64_t index) {
     return m_suites[static_cast<std::size_t>(index - m_suiteBase)];
@@ -207,9 +313,16 @@ class ReportBuilder final : public XmlContentHandler {
   void emitReady() {
     if (!m_rootSeen && !m_documentEnded) return;
     while (!m_suites.empty() && m_suites.front().complete) {
-      emitSuite(m_suites.front());
+      ReadySuite ready{std::move(m_suites.front()), {}};
       m_suites.pop_front();
       ++m_suiteBase;
+      // A case that a later suite also holds (a nested one) is copied, the others moved.
+      const std::uint64_t shared = m_suites.empty() ? m_caseCount : m_suites.front().firstCase;
+      ready.cases.reserve(static_cast<std::size_t>(ready.suite.endCase - ready.suite.firstCase));
+      for (std::uint64_t i = ready.suite.firstCase; i < ready.suite.endCase; ++i) {
+        ready.cases.push_back(i < shared ? std::move(caseAt(i)) : caseAt(i));
+      }
+      m_emitter.hand(std::move(ready));
     }
     const std::uint64_t keepFrom = m_suites.empty() ? m_caseCount : m_suites.front().firstCase;
     while (m_caseBase < keepFrom) {
@@ -218,7 +331,8 @@ class ReportBuilder final : public XmlContentHandler {
     }
   }
 
-  void emitSuite(SuiteRecord& suite) {
+  void emitSuite(ReadySuite& ready) {
+    SuiteRecord& suite = ready.suite;
     const std::string name = suiteName(m_rootName, suite.ownName);
     const std::int64_t timestamp = suite.timestamp   ? *suite.timestamp
                                    : m_rootTimestamp ? *m_rootTimestamp
@@ -231,7 +345,7 @@ class ReportBuilder final : public XmlContentHandler {
     std::int64_t caseDurations = 0;
     std::int64_t elapsed = 0;
     for (std::uint64_t i = suite.firstCase; i < suite.endCase; ++i) {
-      const CaseRecord& record = caseAt(i);
+      const CaseRecord& record = ready.cases[static_cast<std::size_t>(i - suite.firstCase)];
       const std::int64_t caseTimestamp = wrappingAdd(timestamp, elapsed);
       auto [found, inserted] = classIndex.try_emplace(record.className, classes.size());
       if (inserted) {
@@ -335,6 +449,8 @@ class ReportBuilder final : public XmlContentHandler {
   std::vector<std::shared_ptr<std::string>> m_captures;
   std::uint64_t m_delivered = 0;
   std::uint64_t m_captured = 0;
+  // Last: its thread stops before anything that emitting uses goes.
+  SuiteEmitter m_emitter{[this](ReadySuite& ready) { emitSuite(ready); }};
 };
 
 }  // namespace
@@ -347,7 +463,15 @@ bool JUnitTestResultParser::streamTestResults(
     const ParseContext& context, ReportInput& input, std::int64_t creationTimeMillis,
     const std::function<void(data::DataEvent&&)>& sink) const {
   ReportBuilder builder(context, creationTimeMillis, m_inlineCommands, sink);
-  const std::optional<std::string> failure = readXml(input, builder);
+  std::optional<std::string> failure;
+  try {
+    failure = readXml(input, builder);
+  } catch (...) {
+    // What emitting raised came first.
+    builder.finish();
+    throw;
+  }
+  builder.finish();
   if (!failure) {
     return true;
   }

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/collectors/tests/junit/junit_parser_fixture.hpp"
@@ -505,14 +508,21 @@ TEST_F(JUnitParserTest, SharedSystemOutRunsOnceForEverySuiteThatTakesIt) {
 }
 
 TEST_F(JUnitParserTest, StreamsEachSuiteAsSoonAsItEnds) {
-  // The reader is asked for more input only after the first suite's events went out.
+  // The first suite's events go out while the reader still waits to give the rest of the
+  // document (they are made on another thread, so the reader waits for them a while).
   class Chunked final : public ReportInput {
    public:
-    explicit Chunked(std::vector<std::string> parts, const std::size_t& seen)
+    explicit Chunked(std::vector<std::string> parts, const std::atomic<std::size_t>& seen)
         : m_parts(std::move(parts)), m_seen(seen) {}
     std::size_t read(char* buffer, std::size_t size) override {
       if (m_next == m_parts.size()) return 0;
-      if (m_next == 2) seenBeforeSecondHalf = m_seen;
+      if (m_next == 2) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_seen < 3 && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        seenBeforeSecondHalf = m_seen;
+      }
       const std::string& part = m_parts[m_next++];
       EXPECT_LE(part.size(), size);
       std::copy(part.begin(), part.end(), buffer);
@@ -523,11 +533,11 @@ TEST_F(JUnitParserTest, StreamsEachSuiteAsSoonAsItEnds) {
 
    private:
     std::vector<std::string> m_parts;
-    const std::size_t& m_seen;
+    const std::atomic<std::size_t>& m_seen;
     std::size_t m_next = 0;
     std::string m_name = "chunked.xml";
   };
-  std::size_t seen = 0;
+  std::atomic<std::size_t> seen = 0;
   Chunked input({"<testsuites>", "<testsuite name='A'><testcase/></testsuite>",
                  "<testsuite name='B'/></testsuites>"},
                 seen);
@@ -537,6 +547,30 @@ TEST_F(JUnitParserTest, StreamsEachSuiteAsSoonAsItEnds) {
       parser.streamTestResults(context, input, kCreationTime, [&seen](DataEvent&&) { ++seen; }));
   EXPECT_EQ(input.seenBeforeSecondHalf, 3u);  // A's case, class and suite
   EXPECT_EQ(seen, 4u);
+}
+
+// What the sink raises ends the parse and reaches the caller, whether the reader has more
+// suites to hand over by then or not.
+TEST_F(JUnitParserTest, WhatTheSinkRaisesReachesTheCaller) {
+  std::string many = "<testsuites>";
+  for (int i = 0; i < 50; ++i) {
+    many += "<testsuite name='S" + std::to_string(i) + "'><testcase name='c'/></testsuite>";
+  }
+  many += "</testsuites>";
+  for (const std::string& report :
+       {many, std::string("<testsuite name='A'><testcase name='c'/></testsuite>")}) {
+    SCOPED_TRACE(report.substr(0, 40));
+    MemoryReportInput input("r.xml", report);
+    const JUnitTestResultParser parser;
+    const ParseContext context{clock, randoms, attachments.path(), &terminal};
+    std::size_t seen = 0;
+    EXPECT_THROW(parser.streamTestResults(context, input, kCreationTime,
+                                          [&seen](DataEvent&&) {
+                                            if (++seen == 2) throw std::runtime_error("sink full");
+                                          }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 2u);
+  }
 }
 
 TEST(JUnitSharedParser, HasTheCollectorIdJunit) {
