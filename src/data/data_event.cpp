@@ -28,7 +28,15 @@ DataEvent::DataEvent(DataEventType type, DataEventId id, std::int64_t timestamp)
     : DataEvent(std::move(type), std::move(id), timestamp, DataEventStatus::successful,
                 std::nullopt, AttributeMap{}) {}
 
-DataEvent DataEvent::copy(Changes changes) const {
+DataEvent DataEvent::copy(Changes changes) && {
+  return DataEvent(changes.type ? std::move(*changes.type) : std::move(m_type),
+                   changes.id ? std::move(*changes.id) : std::move(m_id),
+                   changes.timestamp.value_or(m_timestamp), changes.status.value_or(m_status),
+                   changes.attachments ? std::move(*changes.attachments) : std::move(m_attachments),
+                   changes.attributes ? std::move(*changes.attributes) : std::move(m_attributes));
+}
+
+DataEvent DataEvent::copy(Changes changes) const& {
   return DataEvent(changes.type ? std::move(*changes.type) : m_type,
                    changes.id ? std::move(*changes.id) : m_id,
                    changes.timestamp.value_or(m_timestamp), changes.status.value_or(m_status),
@@ -61,6 +69,20 @@ std::size_t hashValue(const DataEvent& event) {
 
 DataEvent with(const DataEvent& event, const AttributeMap& map) {
   return event.copy({.attributes = attributes::mergeAttributes(event.attributes(), map)});
+}
+
+DataEvent with(DataEvent&& event, const AttributeMap& map) {
+  AttributeMap merged = attributes::mergeAttributes(std::move(event.m_attributes), map);
+  return std::move(event).copy({.attributes = std::move(merged)});
+}
+
+DataEvent with(DataEvent&& event,
+               const std::vector<const attributes::DataEventAttributes*>& groups) {
+  AttributeMap folded;
+  for (const auto* group : groups) {
+    folded = attributes::mergeAttributes(std::move(folded), group->toAttributeMap());
+  }
+  return with(std::move(event), folded);
 }
 
 DataEvent with(const DataEvent& event,

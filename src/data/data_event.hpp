@@ -55,9 +55,13 @@ class DataEvent {
     std::optional<AttributeMap> attributes = std::nullopt;
   };
   // A new record equal to this one but for the fields given, e.g. copy({.status = ...}).
-  DataEvent copy(Changes changes) const;
+  DataEvent copy(Changes changes) const&;
+  // The same for a record that is going away: the fields kept are moved, not copied.
+  DataEvent copy(Changes changes) &&;
 
   friend bool operator==(const DataEvent&, const DataEvent&) = default;
+  // Takes the attributes of the event it is given.
+  friend DataEvent with(DataEvent&& event, const AttributeMap& map);
 
   // JSON, members in this order: "type", "id", "timestamp" (required; a null counts as
   // missing), "status" (absent or null: successful), "attachments" (absent or null: absent;
@@ -107,6 +111,17 @@ DataEvent with(const DataEvent& event,
 template <std::derived_from<attributes::DataEventAttributes>... Groups>
 DataEvent with(const DataEvent& event, const Groups&... groups) {
   return with(event, {static_cast<const attributes::DataEventAttributes*>(&groups)...});
+}
+// The same for an event that is going away: its fields are moved into the result, and the
+// entries merged into its own attributes where they stand.
+DataEvent with(DataEvent&& event, const AttributeMap& map);
+DataEvent with(DataEvent&& event,
+               const std::vector<const attributes::DataEventAttributes*>& groups);
+template <std::derived_from<attributes::DataEventAttributes>... Groups>
+DataEvent with(DataEvent&& event, const Groups&... groups) {
+  return with(std::move(event),
+              std::vector<const attributes::DataEventAttributes*>{
+                  static_cast<const attributes::DataEventAttributes*>(&groups)...});
 }
 
 // The event with the injections applied, in order, to its attributes and the result merged

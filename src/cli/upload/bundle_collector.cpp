@@ -153,7 +153,7 @@ void collectUnpreparedLines(EventSpool& spool, const BundleCollector::Rewrite& r
     EventLines done;
     for (std::string& record : batch.records) {
       DataEvent event = EventSpool::decode(record);
-      if (!done.add(rewrite ? rewrite(std::move(event)) : event, defaults, verbose)) {
+      if (!done.add(rewrite ? rewrite(std::move(event)) : std::move(event), defaults, verbose)) {
         return done;
       }
     }

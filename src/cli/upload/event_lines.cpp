@@ -5,13 +5,13 @@
 
 namespace ostrevane::cli::upload {
 
-bool EventLines::add(const data::DataEvent& event, const data::AttributeMap& defaults,
-                     bool verbose) {
+bool EventLines::add(data::DataEvent event, const data::AttributeMap& defaults, bool verbose) {
   if (invalid) {
     return false;
   }
   const auto& validator = data::validators::CompositeDataEventValidator::instance();
-  core::OstrevaneResult<data::DataEvent> result = validator.validate(data::with(event, defaults));
+  core::OstrevaneResult<data::DataEvent> result =
+      validator.validate(data::with(std::move(event), defaults));
   if (result.isFailure()) {
     invalid = result.failure();
     return false;

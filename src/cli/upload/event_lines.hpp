@@ -23,7 +23,7 @@ struct EventLines {
   std::size_t count = 0;
 
   // Adds `event`'s line; false (and nothing added) once an event was invalid.
-  bool add(const data::DataEvent& event, const data::AttributeMap& defaults, bool verbose);
+  bool add(data::DataEvent event, const data::AttributeMap& defaults, bool verbose);
 };
 
 }  // namespace ostrevane::cli::upload

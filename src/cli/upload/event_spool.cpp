@@ -185,10 +185,10 @@ void EventSpool::dispatch() {
       at += sizeof length;
       data::DataEvent event = readRecord(bytes.substr(at, static_cast<std::size_t>(length)));
       at += static_cast<std::size_t>(length);
-      const bool added = preparation.rewrite
-                             ? lines.add(preparation.rewrite(std::move(event)),
-                                         preparation.defaults, preparation.verbose)
-                             : lines.add(event, preparation.defaults, preparation.verbose);
+      const bool added = preparation.rewrite ? lines.add(preparation.rewrite(std::move(event)),
+                                                         preparation.defaults, preparation.verbose)
+                                             : lines.add(std::move(event), preparation.defaults,
+                                                         preparation.verbose);
       if (!added) {
         break;
       }

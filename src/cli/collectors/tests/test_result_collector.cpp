@@ -95,7 +95,7 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
                                                             files::asLocalPathTo(file, root));
       const bool read = parser.streamTestResults(
           context, input, fileTime,
-          [&](data::DataEvent&& event) { sink.accept(data::with(event, collector)); });
+          [&](data::DataEvent&& event) { sink.accept(data::with(std::move(event), collector)); });
       input.close();
       if (read) {
         sink.commit();
