@@ -196,58 +196,78 @@ void EventSpool::dispatch() {
     return lines;
   };
   const std::uint64_t first = m_dispatched;
+  const std::uint64_t sequence = m_sequence++;
   m_dispatched += m_batchEvents;
   m_batchEvents = 0;
-  auto task = std::make_shared<std::pair<std::vector<char>, std::promise<EventLines>>>();
-  task->first.reserve(m_batch.capacity());
-  task->first.swap(m_batch);
-  std::future<EventLines> lines = task->second.get_future();
+  auto records = std::make_shared<std::vector<char>>();
+  records->reserve(m_batch.capacity());
+  records->swap(m_batch);
   if (!m_pool) {
     m_pool = std::make_unique<util::TaskPool>(batchesInFlight());
   }
-  m_pool->post([task, prepare] {
+  std::unique_lock lock(m_linesMutex);
+  ++m_inFlight;
+  lock.unlock();
+  m_pool->post([this, records, prepare, sequence, first]() mutable {
+    std::optional<EventLines> lines;
+    std::exception_ptr raised;
     try {
-      task->second.set_value(prepare(std::move(task->first)));
+      lines = prepare(std::move(*records));
     } catch (...) {
-      task->second.set_exception(std::current_exception());
+      raised = std::current_exception();
     }
+    records.reset();
+    writeInTurn(sequence, first, lines, raised);
   });
-  m_pending.push_back({first, std::move(lines)});
-  while (m_pending.size() >= 2 * batchesInFlight()) {
-    joinFront();
-  }
+  lock.lock();
+  m_linesChanged.wait(lock, [this] { return m_inFlight < 2 * batchesInFlight(); });
 }
 
-void EventSpool::joinFront() {
-  Pending pending = std::move(m_pending.front());
-  m_pending.pop_front();
-  EventLines lines;
-  try {
-    lines = pending.lines.get();
-  } catch (...) {
-    // Kept for finishLines(): raising it here would end whatever is making the events.
-    if (!m_raised) {
-      m_raised = std::current_exception();
+// Runs on the pool: the batches' lines reach the file in the order the batches were made.
+void EventSpool::writeInTurn(std::uint64_t sequence, std::uint64_t first,
+                             std::optional<EventLines>& lines, std::exception_ptr raised) {
+  std::unique_lock lock(m_linesMutex);
+  m_linesChanged.wait(lock, [&] { return m_nextWrite == sequence; });
+  if (lines && !raised) {
+    // Only this batch's turn writes; the others wait for theirs.
+    const std::uint64_t offset = m_written;
+    lock.unlock();
+    const bool wrote = std::fwrite(lines->lines.data(), 1, lines->lines.size(), m_file.get()) ==
+                       lines->lines.size();
+    const int error = errno;
+    lock.lock();
+    if (wrote) {
+      m_writtenBatches.push_back({first, offset});
+      m_written += lines->lines.size();
+      if (lines->invalid && !m_invalid) {
+        m_invalid = std::move(lines->invalid);
+        m_invalidIndex = first + lines->count;
+      }
+      m_collected.insert(m_collected.end(), std::make_move_iterator(lines->collected.begin()),
+                         std::make_move_iterator(lines->collected.end()));
+    } else {
+      try {
+        errno = error;
+        fail("cannot write", m_path.path());
+      } catch (...) {
+        raised = std::current_exception();
+      }
     }
-    return;
   }
-  m_writtenBatches.push_back({pending.first, m_written});
-  if (std::fwrite(lines.lines.data(), 1, lines.lines.size(), m_file.get()) != lines.lines.size()) {
-    fail("cannot write", m_path.path());
+  // Kept for finishLines(): raising it on the thread that makes the events would end
+  // whatever is making them.
+  if (raised && !m_raised) {
+    m_raised = raised;
   }
-  m_written += lines.lines.size();
-  if (lines.invalid && !m_invalid) {
-    m_invalid = std::move(lines.invalid);
-    m_invalidIndex = pending.first + lines.count;
-  }
-  m_collected.insert(m_collected.end(), std::make_move_iterator(lines.collected.begin()),
-                     std::make_move_iterator(lines.collected.end()));
+  ++m_nextWrite;
+  --m_inFlight;
+  lock.unlock();
+  m_linesChanged.notify_all();
 }
 
 void EventSpool::joinAll() {
-  while (!m_pending.empty()) {
-    joinFront();
-  }
+  std::unique_lock lock(m_linesMutex);
+  m_linesChanged.wait(lock, [this] { return m_inFlight == 0; });
 }
 
 // Drops the lines of the events from index `count` on. Every line ends with CR LF and a JSON
@@ -342,8 +362,9 @@ void EventSpool::flush() {
 }
 
 EventSpool::Mark EventSpool::mark() const {
-  return {m_count, m_written + m_buffer.size(), m_fileEvents.size(), m_attached.size(),
-          m_relatable};
+  // The prepared kind's pool moves m_written on; its rewind goes by the count alone.
+  return {m_count, m_preparation ? 0 : m_written + m_buffer.size(), m_fileEvents.size(),
+          m_attached.size(), m_relatable};
 }
 
 void EventSpool::rewind(const Mark& mark) {

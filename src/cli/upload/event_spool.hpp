@@ -1,13 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,7 +103,8 @@ class EventSpool {
   void flush();
   void record(const data::DataEvent& event);
   void dispatch();
-  void joinFront();
+  void writeInTurn(std::uint64_t sequence, std::uint64_t first, std::optional<EventLines>& lines,
+                   std::exception_ptr raised);
   void joinAll();
   void rewindLines(std::uint64_t count);
 
@@ -116,12 +117,9 @@ class EventSpool {
   std::vector<data::DataEvent> m_fileEvents;
   std::vector<Attached> m_attached;
 
-  // The prepared kind: the batch being filled, the batches being prepared (oldest first), the
+  // The prepared kind: the batch being filled, the batches being prepared on the pool, the
   // index and file offset at which each written batch begins, and what the written ones gave.
-  struct Pending {
-    std::uint64_t first = 0;
-    std::future<EventLines> lines;
-  };
+  // The pool writes each batch's lines in turn; m_linesMutex guards what it writes.
   struct Written {
     std::uint64_t first = 0;
     std::uint64_t offset = 0;
@@ -132,7 +130,11 @@ class EventSpool {
   std::vector<char> m_batch;
   std::uint64_t m_batchEvents = 0;
   std::uint64_t m_dispatched = 0;
-  std::deque<Pending> m_pending;
+  std::uint64_t m_sequence = 0;
+  std::mutex m_linesMutex;
+  std::condition_variable m_linesChanged;
+  std::uint64_t m_nextWrite = 0;
+  std::uint64_t m_inFlight = 0;
   std::vector<Written> m_writtenBatches;
   std::optional<core::OstrevaneFailure> m_invalid;
   std::uint64_t m_invalidIndex = 0;
