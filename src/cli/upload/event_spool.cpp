@@ -127,7 +127,7 @@ data::DataEvent readRecord(std::string_view bytes) {
 EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory,
                        std::optional<Preparation> preparation)
     : m_path(adapter::TemporaryPath::createFile("ostrevane-events", ".spool", temporaryDirectory)),
-      m_file(std::fopen(m_path.path().c_str(), "w+b")),
+      m_file(std::fopen(m_path.path().c_str(), "r+b")),
       m_preparation(std::move(preparation)) {
   if (!m_file) {
     fail("cannot open", m_path.path());
