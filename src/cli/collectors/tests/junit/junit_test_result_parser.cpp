@@ -1,8 +1,10 @@
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "data/builders/test_result.hpp"
 #include "data/builders/wrapping.hpp"
 #include "text/control_characters.hpp"
+#include "util/task_pool.hpp"
 
 namespace ostrevane::cli::collectors::junit {
 
@@ -72,18 +75,31 @@ struct ReadySuite {
   std::vector<CaseRecord> cases;  // suite.firstCase on
 };
 
-// Turns ready suites into events on a thread of its own, in the order they are handed over,
-// while the reader goes on with the document: the two halves of the work take about as long
-// as each other. At most a few suites wait. What the work raises is raised again by the next
-// hand-over or by finish().
+// A suite's events, made on the pool, before the in-line commands of its output run.
+struct BuiltSuite {
+  std::vector<DataEvent> cases;
+  // The class events and the suite's event; `output` is the one the output belongs to.
+  std::vector<DataEvent> tail;
+  std::size_t output = 0;
+  std::shared_ptr<std::string> out;
+  std::vector<data::DataEventAttachment> attachments;
+  // Writing an attachment failed: raised after the in-line commands ran.
+  std::exception_ptr attachmentFailure;
+};
+
+// Hands the suites' events to the sink on a thread of its own, in the order the suites were
+// handed over, while the reader goes on with the document and a pool makes the events of the
+// suites after them. At most a few suites wait. What the work raises is raised again by the
+// next hand-over or by finish().
 class SuiteEmitter {
  public:
-  explicit SuiteEmitter(std::function<void(ReadySuite&)> emit) : m_emit(std::move(emit)) {}
+  using Ready = std::future<BuiltSuite>;
+  explicit SuiteEmitter(std::function<void(Ready&)> emit) : m_emit(std::move(emit)) {}
   ~SuiteEmitter() { stop(); }
   SuiteEmitter(const SuiteEmitter&) = delete;
   SuiteEmitter& operator=(const SuiteEmitter&) = delete;
 
-  void hand(ReadySuite ready) {
+  void hand(Ready ready) {
     std::unique_lock lock(m_mutex);
     raiseFailure(lock);
     m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_failure; });
@@ -115,7 +131,7 @@ class SuiteEmitter {
   }
 
  private:
-  static constexpr std::size_t kWaiting = 8;
+  static constexpr std::size_t kWaiting = 16;
 
   void raiseFailure(std::unique_lock<std::mutex>&) {
     if (m_failure) {
@@ -127,7 +143,7 @@ class SuiteEmitter {
 
   void work() {
     for (;;) {
-      ReadySuite ready;
+      Ready ready;
       {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
@@ -154,10 +170,10 @@ class SuiteEmitter {
     }
   }
 
-  std::function<void(ReadySuite&)> m_emit;
+  std::function<void(Ready&)> m_emit;
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::deque<ReadySuite> m_queue;
+  std::deque<Ready> m_queue;
   bool m_busy = false;
   bool m_stopping = false;
   bool m_failed = false;
@@ -166,6 +182,10 @@ class SuiteEmitter {
 };
 
 enum class Kind : std::uint8_t { other, suite, testCase, capture };
+
+std::size_t poolThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
 
 // Builds the events while the reader walks the document. A suite's events go out when the
 // suite ends and every suite that began before it has gone out; until the first "testsuites"
@@ -306,7 +326,7 @@ class ReportBuilder final : public XmlContentHandler {
     }
   }
 
-  data::DataEventId newId() {
+  data::DataEventId newId() const {
     return port::random(data::DataEventId::factory(), m_context.randoms);
   }
 
@@ -322,7 +342,17 @@ class ReportBuilder final : public XmlContentHandler {
       for (std::uint64_t i = ready.suite.firstCase; i < ready.suite.endCase; ++i) {
         ready.cases.push_back(i < shared ? std::move(caseAt(i)) : caseAt(i));
       }
-      m_emitter.hand(std::move(ready));
+      auto task = std::make_shared<std::pair<ReadySuite, std::promise<BuiltSuite>>>(
+          std::move(ready), std::promise<BuiltSuite>());
+      std::future<BuiltSuite> built = task->second.get_future();
+      m_pool.post([this, task] {
+        try {
+          task->second.set_value(buildSuite(task->first));
+        } catch (...) {
+          task->second.set_exception(std::current_exception());
+        }
+      });
+      m_emitter.hand(std::move(built));
     }
     const std::uint64_t keepFrom = m_suites.empty() ? m_caseCount : m_suites.front().firstCase;
     while (m_caseBase < keepFrom) {
@@ -331,7 +361,9 @@ class ReportBuilder final : public XmlContentHandler {
     }
   }
 
-  void emitSuite(ReadySuite& ready) {
+  // Runs on the pool: everything but the in-line commands, which print and so run in order.
+  BuiltSuite buildSuite(ReadySuite& ready) const {
+    BuiltSuite built;
     SuiteRecord& suite = ready.suite;
     const std::string name = suiteName(m_rootName, suite.ownName);
     const std::int64_t timestamp = suite.timestamp   ? *suite.timestamp
@@ -344,6 +376,7 @@ class ReportBuilder final : public XmlContentHandler {
     std::int64_t skipped = 0;
     std::int64_t caseDurations = 0;
     std::int64_t elapsed = 0;
+    built.cases.reserve(ready.cases.size());
     for (std::uint64_t i = suite.firstCase; i < suite.endCase; ++i) {
       const CaseRecord& record = ready.cases[static_cast<std::size_t>(i - suite.firstCase)];
       const std::int64_t caseTimestamp = wrappingAdd(timestamp, elapsed);
@@ -366,16 +399,16 @@ class ReportBuilder final : public XmlContentHandler {
       }
       caseDurations = wrappingAdd(caseDurations, record.duration);
       elapsed = wrappingAdd(elapsed, record.duration);
-      m_sink(data::builders::TestResult(newId(), caseTimestamp, record.status,
-                                        TestResultCategory::testCase, record.name, record.className,
-                                        name, record.duration, record.message, record.className));
+      built.cases.push_back(data::builders::TestResult(
+          newId(), caseTimestamp, record.status, TestResultCategory::testCase, record.name,
+          record.className, name, record.duration, record.message, record.className));
     }
 
     // A class named exactly like the suite stands for the suite: no suite event, and no class
     // of the suite refers to the suite.
     const auto own = classIndex.find(name);
     const bool ownClass = own != classIndex.end();
-    std::vector<DataEvent> tail;
+    std::vector<DataEvent>& tail = built.tail;
     tail.reserve(classes.size() + 1);
     for (const TestStats& stats : classes) {
       tail.push_back(data::builders::TestResult(
@@ -384,7 +417,7 @@ class ReportBuilder final : public XmlContentHandler {
           TestResultCategory::testClass, "", stats.className, name, stats.duration, std::nullopt,
           ownClass ? std::nullopt : std::optional<std::string>(name)));
     }
-    std::size_t output = 0;
+    std::size_t& output = built.output;
     if (ownClass) {
       // The suite's own class, not the first class of that name in the whole report: a second
       // suite of the same name keeps its output to itself.
@@ -400,21 +433,40 @@ class ReportBuilder final : public XmlContentHandler {
     const data::DataEventId outputId = tail[output].id();
     const std::string_view out = suite.out ? std::string_view(*suite.out) : std::string_view{};
     const std::string_view err = suite.err ? std::string_view(*suite.err) : std::string_view{};
+    try {
+      if (auto a = TestResultParser::maybeCreateAttachment(m_context.attachmentsDir, outputId,
+                                                           "system-out.txt", out)) {
+        built.attachments.push_back(std::move(*a));
+      }
+      if (auto a = TestResultParser::maybeCreateAttachment(m_context.attachmentsDir, outputId,
+                                                           "system-err.txt", err)) {
+        built.attachments.push_back(std::move(*a));
+      }
+    } catch (...) {
+      built.attachmentFailure = std::current_exception();
+    }
+    built.out = std::move(suite.out);
+    suite.err.reset();
+    return built;
+  }
+
+  // Runs on the emitter's thread, suite after suite in document order.
+  void deliver(SuiteEmitter::Ready& ready) {
+    BuiltSuite built = ready.get();
+    for (DataEvent& event : built.cases) m_sink(std::move(event));
+    std::vector<DataEvent>& tail = built.tail;
+    const std::size_t output = built.output;
+    const data::DataEventId outputId = tail[output].id();
+    const std::string_view out = built.out ? std::string_view(*built.out) : std::string_view{};
     std::vector<DataEvent> inlineEvents;
     if (m_inlineCommands) {
       inlineEvents = m_inlineCommands(m_context.clock, m_context.randoms, outputId, out);
     }
-    std::vector<data::DataEventAttachment> attachments;
-    if (auto a = TestResultParser::maybeCreateAttachment(m_context.attachmentsDir, outputId,
-                                                         "system-out.txt", out)) {
-      attachments.push_back(std::move(*a));
+    if (built.attachmentFailure) {
+      std::rethrow_exception(built.attachmentFailure);
     }
-    if (auto a = TestResultParser::maybeCreateAttachment(m_context.attachmentsDir, outputId,
-                                                         "system-err.txt", err)) {
-      attachments.push_back(std::move(*a));
-    }
-    suite.out.reset();
-    suite.err.reset();
+    std::vector<data::DataEventAttachment>& attachments = built.attachments;
+    built.out.reset();
 
     const bool moved = !attachments.empty();
     for (std::size_t i = 0; i < tail.size(); ++i) {
@@ -449,8 +501,10 @@ class ReportBuilder final : public XmlContentHandler {
   std::vector<std::shared_ptr<std::string>> m_captures;
   std::uint64_t m_delivered = 0;
   std::uint64_t m_captured = 0;
-  // Last: its thread stops before anything that emitting uses goes.
-  SuiteEmitter m_emitter{[this](ReadySuite& ready) { emitSuite(ready); }};
+  // Last: their threads stop before anything that making the events uses goes, the emitter's
+  // (which waits for the pool's work) first.
+  util::TaskPool m_pool{poolThreads()};
+  SuiteEmitter m_emitter{[this](SuiteEmitter::Ready& ready) { deliver(ready); }};
 };
 
 }  // namespace
