@@ -93,9 +93,12 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
       const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
       const data::attributes::CollectorAttributes collector(parser.collectorId(),
                                                             files::asLocalPathTo(file, root));
+      // The group's entries once for the whole report, not once an event.
+      const data::AttributeMap collectorEntries = collector.toAttributeMap();
       const bool read = parser.streamTestResults(
-          context, input, fileTime,
-          [&](data::DataEvent&& event) { sink.accept(data::with(std::move(event), collector)); });
+          context, input, fileTime, [&](data::DataEvent&& event) {
+            sink.accept(data::with(std::move(event), collectorEntries));
+          });
       input.close();
       if (read) {
         sink.commit();
