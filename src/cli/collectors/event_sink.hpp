@@ -15,6 +15,10 @@ class ReportEventSink {
  public:
   virtual ~ReportEventSink() = default;
   virtual void accept(const data::DataEvent& event) = 0;
+  // The same for an event that the caller gives up, which the sink may keep without a copy.
+  virtual void accept(data::DataEvent&& event) {
+    accept(static_cast<const data::DataEvent&>(event));
+  }
   // The events accepted so far stay.
   virtual void commit() = 0;
   // Drops the events accepted since the last commit.

@@ -100,6 +100,7 @@ class SpoolReportSink final : public collectors::ReportEventSink {
  public:
   explicit SpoolReportSink(upload::EventSpool& spool) : m_spool(&spool), m_mark(spool.mark()) {}
   void accept(const data::DataEvent& event) override { m_spool->append(event); }
+  void accept(data::DataEvent&& event) override { m_spool->append(std::move(event)); }
   void commit() override { m_mark = m_spool->mark(); }
   void rollback() override { m_spool->rewind(m_mark); }
 

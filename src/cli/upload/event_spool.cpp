@@ -156,11 +156,7 @@ void EventSpool::record(const data::DataEvent& event) {
 
 void EventSpool::append(const data::DataEvent& event) {
   if (m_preparation) {
-    putRecord(m_batch, event);
-    record(event);
-    if (++m_batchEvents == kBatchEvents) {
-      dispatch();
-    }
+    append(data::DataEvent(event));
     return;
   }
   putRecord(m_buffer, event);
@@ -170,21 +166,26 @@ void EventSpool::append(const data::DataEvent& event) {
   }
 }
 
+void EventSpool::append(data::DataEvent&& event) {
+  if (!m_preparation) {
+    append(static_cast<const data::DataEvent&>(event));
+    return;
+  }
+  record(event);
+  m_batch.push_back(std::move(event));
+  if (m_batch.size() == kBatchEvents) {
+    dispatch();
+  }
+}
+
 void EventSpool::dispatch() {
-  if (m_batchEvents == 0) {
+  if (m_batch.empty()) {
     return;
   }
   const Preparation& preparation = *m_preparation;
-  auto prepare = [&preparation](std::vector<char> records) {
+  auto prepare = [&preparation](std::vector<data::DataEvent> events) {
     EventLines lines;
-    const std::string_view bytes(records.data(), records.size());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      std::uint64_t length = 0;
-      std::memcpy(&length, bytes.data() + at, sizeof length);
-      at += sizeof length;
-      data::DataEvent event = readRecord(bytes.substr(at, static_cast<std::size_t>(length)));
-      at += static_cast<std::size_t>(length);
+    for (data::DataEvent& event : events) {
       const bool added = preparation.rewrite ? lines.add(preparation.rewrite(std::move(event)),
                                                          preparation.defaults, preparation.verbose)
                                              : lines.add(std::move(event), preparation.defaults,
@@ -197,10 +198,9 @@ void EventSpool::dispatch() {
   };
   const std::uint64_t first = m_dispatched;
   const std::uint64_t sequence = m_sequence++;
-  m_dispatched += m_batchEvents;
-  m_batchEvents = 0;
-  auto records = std::make_shared<std::vector<char>>();
-  records->reserve(m_batch.capacity());
+  m_dispatched += m_batch.size();
+  auto records = std::make_shared<std::vector<data::DataEvent>>();
+  records->reserve(kBatchEvents);
   records->swap(m_batch);
   if (!m_pool) {
     m_pool = std::make_unique<util::TaskPool>(batchesInFlight());
@@ -275,19 +275,11 @@ void EventSpool::joinAll() {
 // event finds where its line begins.
 void EventSpool::rewindLines(std::uint64_t count) {
   if (count >= m_dispatched) {
-    // Keep the first records of the batch being filled.
-    std::size_t at = 0;
-    for (std::uint64_t kept = 0; kept < count - m_dispatched; ++kept) {
-      std::uint64_t length = 0;
-      std::memcpy(&length, m_batch.data() + at, sizeof length);
-      at += sizeof length + static_cast<std::size_t>(length);
-    }
-    m_batch.resize(at);
-    m_batchEvents = count - m_dispatched;
+    m_batch.erase(m_batch.begin() + static_cast<std::ptrdiff_t>(count - m_dispatched),
+                  m_batch.end());
     return;
   }
   m_batch.clear();
-  m_batchEvents = 0;
   joinAll();
   if (std::fflush(m_file.get()) != 0) {
     fail("cannot write", m_path.path());

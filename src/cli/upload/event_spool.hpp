@@ -64,6 +64,7 @@ class EventSpool {
 
   // Throws std::system_error when the record cannot be written.
   void append(const data::DataEvent& event);
+  void append(data::DataEvent&& event);
 
   Mark mark() const;
   // Drops every event appended after `mark` was taken.
@@ -125,10 +126,7 @@ class EventSpool {
     std::uint64_t offset = 0;
   };
   std::optional<Preparation> m_preparation;
-  // The batch's events as records: the thread that made an event also frees it, which keeps
-  // the allocator's per-thread caches warm.
-  std::vector<char> m_batch;
-  std::uint64_t m_batchEvents = 0;
+  std::vector<data::DataEvent> m_batch;
   std::uint64_t m_dispatched = 0;
   std::uint64_t m_sequence = 0;
   std::mutex m_linesMutex;
