@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace ostrevane::data {
 namespace {
@@ -138,7 +139,46 @@ void deflateSlot(z_stream* stream, Slot& slot) {
   chunk.compressedSize = stream->total_out;
 }
 
+// A deflated prefix is passed on in pieces of this size.
+constexpr std::size_t kPrefixPiece = std::size_t{1} << 20;
+
 }  // namespace
+
+bool deflatePiece(std::string_view dictionary, std::string_view input, std::string& out) {
+  thread_local const DeflaterHandle stream = startDeflater();
+  if (stream == nullptr || deflateReset(stream.get()) != Z_OK) {
+    return false;
+  }
+  if (dictionary.size() > kWindow) {
+    dictionary = dictionary.substr(dictionary.size() - kWindow);
+  }
+  if (!dictionary.empty() &&
+      deflateSetDictionary(stream.get(), reinterpret_cast<const Bytef*>(dictionary.data()),
+                           static_cast<uInt>(dictionary.size())) != Z_OK) {
+    return false;
+  }
+  const std::size_t start = out.size();
+  // The bound covers a finished stream; a sync flush adds a few bytes, so leave room for them.
+  out.resize(start + deflateBound(stream.get(), static_cast<uLong>(input.size())) + 64);
+  stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream->avail_in = static_cast<uInt>(input.size());
+  for (;;) {
+    const std::size_t written = start + stream->total_out;
+    stream->next_out = reinterpret_cast<Bytef*>(out.data() + written);
+    stream->avail_out = static_cast<uInt>(out.size() - written);
+    const int status = deflate(stream.get(), Z_SYNC_FLUSH);
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+      out.resize(start);
+      return false;
+    }
+    if (stream->avail_out > 0 && stream->avail_in == 0) {
+      break;
+    }
+    out.resize(out.size() * 2);
+  }
+  out.resize(start + stream->total_out);
+  return true;
+}
 
 struct ParallelDeflater::State {
   std::vector<DeflateInput> inputs;
@@ -211,6 +251,55 @@ struct ParallelDeflater::State {
     workQueued.notify_one();
   }
 
+  // A piece that needs no deflating (of a deflated prefix).
+  void dispatchReady(Slot* slot) {
+    slot->deflated = true;
+    {
+      const std::lock_guard lock(mutex);
+      ordered.push_back(slot);
+    }
+    chunkDone.notify_one();
+  }
+
+  // Passes a member's deflated prefix on, piece by piece; the first piece stands for all its
+  // bytes and their CRC. False when the member failed here.
+  bool readPrefix(std::size_t member, const DeflatedPrefix& prefix) {
+    FileHandle file(std::fopen(prefix.file.c_str(), "rb"));
+    if (!file) {
+      return fail(member, errno, true);
+    }
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    bool first = true;
+    for (;;) {
+      Slot* slot = acquire(member);
+      if (slot == nullptr) {
+        return false;
+      }
+      slot->output.reserve(kPrefixPiece, 0);
+      const std::size_t count = std::fread(slot->output.data(), 1, kPrefixPiece, file.get());
+      if (count < kPrefixPiece && std::ferror(file.get()) != 0) {
+        const int error = errno;
+        recycle(slot);
+        return fail(member, error, false);
+      }
+      if (count == 0 && !first) {
+        recycle(slot);
+        return true;
+      }
+      slot->chunk.compressed = slot->output.data();
+      slot->chunk.compressedSize = count;
+      if (first) {
+        slot->chunk.inputSize = static_cast<std::size_t>(prefix.length);
+        slot->chunk.crc = prefix.crc;
+        first = false;
+      }
+      dispatchReady(slot);
+      if (count < kPrefixPiece) {
+        return true;
+      }
+    }
+  }
+
   // A member failed: the slot carries the failure, and nothing is read after it.
   void dispatchFailure(Slot* slot) {
     slot->deflated = true;
@@ -267,12 +356,26 @@ struct ParallelDeflater::State {
   // whether the file goes on, so that the stream is finished by the chunk that holds its end.
   bool readFile(std::size_t member) {
     const std::filesystem::path& path = inputs[member].file;
+    const std::optional<DeflatedPrefix>& prefix = inputs[member].prefix;
+    if (prefix && !readPrefix(member, *prefix)) {
+      return false;
+    }
     FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file) {
       return fail(member, errno, true);
     }
     // Reads are large already; a stdio buffer would only add a copy.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    // After a prefix, the first chunk is primed with the prefix's last bytes.
+    std::vector<unsigned char> primer;
+    if (prefix && prefix->length > 0) {
+      const std::uint64_t from = prefix->length - std::min<std::uint64_t>(prefix->length, kWindow);
+      primer.resize(static_cast<std::size_t>(prefix->length - from));
+      if (fseeko(file.get(), static_cast<off_t>(from), SEEK_SET) != 0 ||
+          std::fread(primer.data(), 1, primer.size(), file.get()) != primer.size()) {
+        return fail(member, std::ferror(file.get()) != 0 ? errno : EIO, false);
+      }
+    }
     Slot* held = nullptr;
     for (;;) {
       Slot* slot = acquire(member);
@@ -282,10 +385,12 @@ struct ParallelDeflater::State {
         }
         return false;
       }
-      const std::size_t dictionary = held != nullptr ? kWindow : 0;
+      const std::size_t dictionary = held != nullptr ? kWindow : primer.size();
       slot->input.reserve(dictionary + std::min(chunkSize, kFirstRead), 0);
       if (held != nullptr) {
         std::memcpy(slot->input.data(), held->data + held->chunk.inputSize - kWindow, kWindow);
+      } else if (!primer.empty()) {
+        std::memcpy(slot->input.data(), primer.data(), primer.size());
       }
       std::size_t filled = 0;
       bool ended = false;

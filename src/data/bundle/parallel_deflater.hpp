@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,14 @@ struct DeflateOptions {
   std::size_t inMemoryArchive = std::size_t{64} << 10;
 };
 
+// The start of a file member deflated ahead of time: the stream of its first `length` bytes,
+// made of pieces that deflatePiece() gave, in a file of its own.
+struct DeflatedPrefix {
+  std::filesystem::path file;
+  std::uint64_t length = 0;  // of the member's bytes it stands for
+  std::uint32_t crc = 0;     // CRC-32 of those bytes
+};
+
 // The bytes of one member: a file, read from its start to its end when its turn comes, or
 // bytes in memory, which must outlive the deflater.
 struct DeflateInput {
@@ -33,7 +43,16 @@ struct DeflateInput {
   std::string_view bytes;
   // The member's length as known in advance, if it is; it only sizes the thread pool.
   std::uint64_t expectedSize = 0;
+  // For a file: its first bytes deflated already; the rest is read and deflated after them.
+  std::optional<DeflatedPrefix> prefix = std::nullopt;
 };
+
+// Deflates `input` as a piece of a member's stream that more pieces follow, exactly as the
+// deflater does a chunk that is not a member's last: primed with `dictionary` (the up to 32 KiB
+// before it) and ended by a sync flush. Appends the compressed bytes to `out`; false when zlib
+// fails. Pieces of consecutive bytes, each primed with the bytes before it, joined in order and
+// followed by the deflater's own chunks of the rest, make one standard stream.
+bool deflatePiece(std::string_view dictionary, std::string_view input, std::string& out);
 
 // Deflates members, one after another as a reader takes them, on a pool of threads: each
 // member becomes one raw deflate stream at zlib's default level (6, memory level 8, default

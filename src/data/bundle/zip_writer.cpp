@@ -33,8 +33,9 @@ using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDeleter>;
 class DeflatingSource {
  public:
   // `size` is the file's size when it was added, if known.
-  DeflatingSource(std::filesystem::path path, std::optional<zip_uint64_t> size)
-      : m_path(std::move(path)), m_expectedSize(size) {
+  DeflatingSource(std::filesystem::path path, std::optional<zip_uint64_t> size,
+                  std::optional<DeflatedPrefix> prefix)
+      : m_path(std::move(path)), m_expectedSize(size), m_prefix(std::move(prefix)) {
     zip_error_init(&m_error);
   }
   explicit DeflatingSource(std::string bytes)
@@ -55,7 +56,9 @@ class DeflatingSource {
   // The system error that made opening or reading the file fail, 0 when none did.
   int fileFailure() const { return m_fileFailure; }
 
-  DeflateInput input() const { return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0)}; }
+  DeflateInput input() const {
+    return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0), m_prefix};
+  }
   // The entry's size when it was added, if known.
   std::optional<zip_uint64_t> expectedSize() const { return m_expectedSize; }
 
@@ -180,6 +183,7 @@ class DeflatingSource {
   std::filesystem::path m_path;
   std::string m_bytes;
   std::optional<zip_uint64_t> m_expectedSize;
+  std::optional<DeflatedPrefix> m_prefix;
   zip_error_t m_error;
   int m_fileFailure = 0;
 
@@ -408,7 +412,8 @@ void ZipWriter::addBytes(std::string_view name, std::string bytes) {
   m_impl->add(name, std::make_unique<DeflatingSource>(std::move(bytes)));
 }
 
-void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file) {
+void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file,
+                        std::optional<DeflatedPrefix> prefix) {
   if (!m_impl) {
     throw std::logic_error("ZipWriter::addFile after close");
   }
@@ -422,7 +427,8 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
   const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
   std::fclose(probe);
   m_impl->add(name, std::make_unique<DeflatingSource>(
-                        file, sizeError ? std::nullopt : std::optional<zip_uint64_t>(size)));
+                        file, sizeError ? std::nullopt : std::optional<zip_uint64_t>(size),
+                        std::move(prefix)));
 }
 
 std::size_t ZipWriter::size() const { return m_impl ? m_impl->sources.size() : 0; }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +54,10 @@ class ZipWriter {
   void addBytes(std::string_view name, std::string bytes);
 
   // Adds an entry whose bytes are streamed from `file` by close(); the file is never held in
-  // memory whole. Throws std::system_error naming the file when it cannot be opened now.
-  void addFile(std::string_view name, const std::filesystem::path& file);
+  // memory whole. With `prefix`, the file's first bytes were deflated already and only the rest
+  // is. Throws std::system_error naming the file when it cannot be opened now.
+  void addFile(std::string_view name, const std::filesystem::path& file,
+               std::optional<DeflatedPrefix> prefix = std::nullopt);
 
   // Number of entries added so far.
   std::size_t size() const;

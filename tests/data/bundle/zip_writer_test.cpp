@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <random>
 #include <stdexcept>
@@ -133,6 +134,57 @@ TEST(ZipWriter, ChunkedParallelDeflateKeepsTheSingleStreamContent) {
       }
     }
     ::ostrevane::testing::expectExternalReadersAccept(parallel, entryNames(entries));
+  }
+}
+
+// A file member whose first bytes were deflated ahead of time, piece by piece, and whose rest
+// the writer deflates after them, must read back exactly as the file is (CRC included, which
+// libzip checks), with a rest of nothing, of less than a chunk and of many chunks, and with
+// pieces of the chunk size and of other sizes; standard readers must accept it.
+TEST(ZipWriter, AMemberWithADeflatedPrefixReadsBackWhole) {
+  constexpr std::size_t kChunk = DeflateOptions::kMinChunkSize * 2;
+  const TempDir dir;
+  std::string content = text(30000);
+  content.insert(content.size() / 2, randomBytes(2 * kChunk + 5));
+  struct Case {
+    std::string name;
+    std::size_t prefix;
+    std::size_t piece;
+    std::size_t size;
+  };
+  const std::vector<Case> cases = {
+      {"rest-empty", 6 * kChunk, kChunk, 6 * kChunk},
+      {"rest-small", 4 * kChunk, kChunk, 4 * kChunk + 100},
+      {"rest-many-chunks", 3 * kChunk, kChunk, content.size()},
+      {"odd-pieces", 5 * kChunk + 333, 40000, content.size()},
+      {"one-piece", 1000, 4096, 50000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string member = content.substr(0, c.size);
+    std::string deflated;
+    for (std::size_t at = 0; at < c.prefix; at += c.piece) {
+      const std::size_t from = at - std::min(at, DeflateOptions::kMinChunkSize);
+      ASSERT_TRUE(deflatePiece(
+          std::string_view(member).substr(from, at - from),
+          std::string_view(member).substr(at, std::min(c.piece, c.prefix - at)), deflated));
+    }
+    const DeflatedPrefix prefix{
+        dir.write("staged/" + c.name + ".deflated", deflated), c.prefix,
+        static_cast<std::uint32_t>(crc32_z(
+            crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(member.data()), c.prefix))};
+    const auto archivePath = dir.path() / (c.name + ".zip");
+    ZipWriter writer = ZipWriter::create(archivePath, {.threads = 3, .chunkSize = kChunk});
+    writer.addBytes("first", "x");
+    writer.addFile("member", dir.write("staged/" + c.name, member), prefix);
+    writer.addFile("after", dir.write("staged/" + c.name + ".after", text(10)));
+    const ZipCloseResult result = writer.close();
+    ASSERT_TRUE(result.ok()) << result.message();
+    const auto entries = readArchive(archivePath);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(entries[1].content == member);
+    EXPECT_EQ(entries[2].content, text(10));
+    ::ostrevane::testing::expectExternalReadersAccept(archivePath, entryNames(entries));
   }
 }
 
