@@ -8,12 +8,14 @@ namespace ostrevane::util {
 TaskPool::TaskPool(std::size_t threads) : m_size(threads == 0 ? 1 : threads) {}
 
 TaskPool::~TaskPool() {
+  std::vector<std::thread> threads;
   {
     const std::lock_guard lock(m_mutex);
     m_stopping = true;
+    threads.swap(m_threads);
   }
   m_ready.notify_all();
-  for (std::thread& thread : m_threads) {
+  for (std::thread& thread : threads) {
     thread.join();
   }
 }
@@ -22,16 +24,15 @@ void TaskPool::post(std::function<void()> task) {
   {
     const std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
-  }
-  if (m_threads.size() < m_size) {
-    // One more thread per task until the pool is full: a few tasks get a few threads.
-    try {
-      m_threads.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      if (m_threads.empty()) {
-        const std::lock_guard lock(m_mutex);
-        m_tasks.pop_back();
-        throw;
+    if (m_threads.size() < m_size && !m_stopping) {
+      // One more thread per task until the pool is full: a few tasks get a few threads.
+      try {
+        m_threads.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        if (m_threads.empty()) {
+          m_tasks.pop_back();
+          throw;
+        }
       }
     }
   }

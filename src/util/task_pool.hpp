@@ -20,7 +20,8 @@ class TaskPool {
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  // Called from one thread only. Throws std::system_error when no thread can be started.
+  // May be called from any thread, the pool's own included. Throws std::system_error when no
+  // thread can be started.
   void post(std::function<void()> task);
 
  private:

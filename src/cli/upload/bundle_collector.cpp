@@ -318,12 +318,15 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   std::vector<std::string> collectedLines;
   const std::filesystem::path memberPath = stagingDir / eventsLocation.toString();
   std::optional<EventsMember> member;
+  std::optional<data::DeflatedPrefix> eventsPrefix;
   if (spool.prepared()) {
     // The spool's file holds the lines already: it becomes the member, and the attachments'
     // file events follow it.
     const std::filesystem::path& lines = spool.finishLines();
     invalid = spool.invalid();
     if (!invalid) {
+      // What the spool deflated ahead stands for the member's first bytes.
+      eventsPrefix = spool.deflatedPrefix();
       collectedLines = spool.collected();
       if (::link(lines.c_str(), memberPath.c_str()) != 0) {
         adapter::copyFileExclusively(lines, memberPath);
@@ -357,7 +360,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   }
 
   log("Creating bundle archive");
-  data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile);
+  data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
+                  eventsPrefix);
 
   keepBuildCopy(zipFile, workingDirectory, infra.getClock().millis());
 

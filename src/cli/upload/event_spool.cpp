@@ -1,6 +1,7 @@
 #include "cli/upload/event_spool.hpp"
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "data/bundle/parallel_deflater.hpp"
 #include "data/data_event_status.hpp"
 #include "data/data_event_type.hpp"
 
@@ -19,6 +21,11 @@ namespace ostrevane::cli::upload {
 namespace {
 
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+// The prepared lines are deflated ahead in pieces of this size, each primed with the window
+// before it.
+constexpr std::uint64_t kPiece = std::uint64_t{256} << 10;
+constexpr std::uint64_t kWindow = data::DeflateOptions::kMinChunkSize;
 
 // Events per prepared batch, and batches being prepared at once: enough to keep the cores
 // busy, few enough that the events held at once stay a small, fixed number.
@@ -134,6 +141,16 @@ EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory,
   }
   if (m_preparation) {
     static_cast<void>(std::setvbuf(m_file.get(), nullptr, _IOFBF, kFlushAt));
+    try {
+      m_deflated.emplace(
+          adapter::TemporaryPath::createFile("ostrevane-events", ".deflated", temporaryDirectory));
+      m_deflatedFile.reset(std::fopen(m_deflated->path().c_str(), "r+b"));
+    } catch (const std::system_error&) {
+      m_deflated.reset();
+    }
+    if (m_deflated && !m_deflatedFile) {
+      m_deflated.reset();
+    }
   } else {
     m_buffer.reserve(kFlushAt + (kFlushAt >> 2));
   }
@@ -232,8 +249,10 @@ void EventSpool::writeInTurn(std::uint64_t sequence, std::uint64_t first,
     // Only this batch's turn writes; the others wait for theirs.
     const std::uint64_t offset = m_written;
     lock.unlock();
+    // Flushed at once: the pieces deflated ahead read the file back.
     const bool wrote = std::fwrite(lines->lines.data(), 1, lines->lines.size(), m_file.get()) ==
-                       lines->lines.size();
+                           lines->lines.size() &&
+                       std::fflush(m_file.get()) == 0;
     const int error = errno;
     lock.lock();
     if (wrote) {
@@ -245,6 +264,7 @@ void EventSpool::writeInTurn(std::uint64_t sequence, std::uint64_t first,
       }
       m_collected.insert(m_collected.end(), std::make_move_iterator(lines->collected.begin()),
                          std::make_move_iterator(lines->collected.end()));
+      postPieces();
     } else {
       try {
         errno = error;
@@ -263,6 +283,94 @@ void EventSpool::writeInTurn(std::uint64_t sequence, std::uint64_t first,
   --m_inFlight;
   lock.unlock();
   m_linesChanged.notify_all();
+}
+
+// Deflating ahead: every whole piece of the lines written so far goes to the pool, to be
+// deflated as the bundle would deflate it; the pieces join the deflated file in order. Called
+// with m_linesMutex held.
+void EventSpool::postPieces() {
+  while (m_deflated && m_written - m_deflateNext >= kPiece) {
+    const std::uint64_t start = m_deflateNext;
+    const std::uint64_t sequence = m_pieceSequence++;
+    m_deflateNext += kPiece;
+    ++m_inFlight;
+    m_pool->post([this, start, sequence] { deflateInTurn(start, sequence); });
+  }
+}
+
+void EventSpool::deflateInTurn(std::uint64_t start, std::uint64_t sequence) {
+  std::string compressed;
+  std::uint32_t crc = 0;
+  bool deflated = false;
+  try {
+    const std::uint64_t from = start - std::min<std::uint64_t>(start, kWindow);
+    std::string bytes(static_cast<std::size_t>(start + kPiece - from), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::pread(::fileno(m_file.get()), bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(from + done));
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    if (done == bytes.size()) {
+      const std::string_view all(bytes);
+      const std::string_view piece = all.substr(static_cast<std::size_t>(start - from));
+      crc = static_cast<std::uint32_t>(crc32_z(
+          crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(piece.data()), piece.size()));
+      deflated = data::deflatePiece(all.substr(0, static_cast<std::size_t>(start - from)), piece,
+                                    compressed);
+    }
+  } catch (const std::bad_alloc&) {
+    deflated = false;
+  }
+  std::unique_lock lock(m_linesMutex);
+  m_linesChanged.wait(lock, [&] { return m_nextPiece == sequence; });
+  if (m_deflated && !m_deflatedBroken) {
+    if (deflated && std::fwrite(compressed.data(), 1, compressed.size(), m_deflatedFile.get()) ==
+                        compressed.size()) {
+      const Piece previous = m_pieces.empty() ? Piece{} : m_pieces.back();
+      m_pieces.push_back({start + kPiece, previous.compressedEnd + compressed.size(),
+                          static_cast<std::uint32_t>(
+                              crc32_combine(previous.crc, crc, static_cast<z_off_t>(kPiece)))});
+    } else {
+      // The bundle deflates these lines itself then.
+      m_deflatedBroken = true;
+    }
+  }
+  ++m_nextPiece;
+  --m_inFlight;
+  lock.unlock();
+  m_linesChanged.notify_all();
+}
+
+std::optional<data::DeflatedPrefix> EventSpool::deflatedPrefix() {
+  if (!m_deflated || m_deflatedBroken || m_pieces.empty() ||
+      std::fflush(m_deflatedFile.get()) != 0) {
+    return std::nullopt;
+  }
+  return data::DeflatedPrefix{m_deflated->path(), m_pieces.back().rawEnd, m_pieces.back().crc};
+}
+
+// Drops the deflated pieces that hold bytes from `offset` on.
+void EventSpool::rewindPieces(std::uint64_t offset) {
+  if (!m_deflated) {
+    return;
+  }
+  while (!m_pieces.empty() && m_pieces.back().rawEnd > offset) {
+    m_pieces.pop_back();
+  }
+  const Piece kept = m_pieces.empty() ? Piece{} : m_pieces.back();
+  if (std::fflush(m_deflatedFile.get()) != 0 ||
+      ::ftruncate(::fileno(m_deflatedFile.get()), static_cast<off_t>(kept.compressedEnd)) != 0 ||
+      std::fseek(m_deflatedFile.get(), 0, SEEK_END) != 0) {
+    m_deflatedBroken = true;
+  }
+  m_deflateNext = kept.rawEnd;
 }
 
 void EventSpool::joinAll() {
@@ -323,6 +431,7 @@ void EventSpool::rewindLines(std::uint64_t count) {
     fail("cannot rewind", m_path.path());
   }
   m_written = offset;
+  rewindPieces(offset);
   m_dispatched = count;
   if (m_invalid && m_invalidIndex >= count) {
     m_invalid.reset();

@@ -15,6 +15,7 @@
 
 #include "adapter/temporary_path.hpp"
 #include "cli/upload/event_lines.hpp"
+#include "data/bundle/parallel_deflater.hpp"
 #include "data/data_event.hpp"
 #include "data/data_event_attachment.hpp"
 #include "data/data_event_id.hpp"
@@ -94,6 +95,9 @@ class EventSpool {
   const std::filesystem::path& finishLines();
   // After finishLines(): the first invalid event's failure, if any.
   const std::optional<core::OstrevaneFailure>& invalid() const { return m_invalid; }
+  // After finishLines(): the start of the lines deflated ahead, if any (valid while the file
+  // keeps those bytes; lines may follow them).
+  std::optional<data::DeflatedPrefix> deflatedPrefix();
   // After finishLines(): the verbose lines of the events, in order.
   const std::vector<std::string>& collected() const { return m_collected; }
 
@@ -107,6 +111,9 @@ class EventSpool {
   void writeInTurn(std::uint64_t sequence, std::uint64_t first, std::optional<EventLines>& lines,
                    std::exception_ptr raised);
   void joinAll();
+  void postPieces();
+  void deflateInTurn(std::uint64_t start, std::uint64_t sequence);
+  void rewindPieces(std::uint64_t offset);
   void rewindLines(std::uint64_t count);
 
   adapter::TemporaryPath m_path;
@@ -138,6 +145,20 @@ class EventSpool {
   std::uint64_t m_invalidIndex = 0;
   std::vector<std::string> m_collected;
   std::exception_ptr m_raised;
+  // Deflating ahead: the deflated file, the next piece to hand out, each written piece's end
+  // (in the lines and in the deflated file) and the CRC of the lines up to it.
+  struct Piece {
+    std::uint64_t rawEnd = 0;
+    std::uint64_t compressedEnd = 0;
+    std::uint32_t crc = 0;
+  };
+  std::optional<adapter::TemporaryPath> m_deflated;
+  std::unique_ptr<std::FILE, Closer> m_deflatedFile;
+  std::uint64_t m_deflateNext = 0;
+  std::uint64_t m_pieceSequence = 0;
+  std::uint64_t m_nextPiece = 0;
+  std::vector<Piece> m_pieces;
+  bool m_deflatedBroken = false;
   // Last, so that its threads stop before anything they use goes.
   std::unique_ptr<util::TaskPool> m_pool;
 };

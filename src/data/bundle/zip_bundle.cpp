@@ -51,7 +51,8 @@ std::vector<std::string> stagedFiles(const std::filesystem::path& staging) {
 }  // namespace
 
 void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
-               const std::filesystem::path& archive) {
+               const std::filesystem::path& archive,
+               const std::optional<DeflatedPrefix>& eventsPrefix) {
   std::error_code ignored;
   // When this fails, creating the archive below reports it.
   std::filesystem::create_directories(archive.parent_path(), ignored);
@@ -91,7 +92,8 @@ void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& stag
   // The rule of isValidLocation, with the location texts made once for the whole directory.
   std::unordered_set<std::string> locations;
   locations.reserve(metadata.files.size() + 1);
-  locations.insert(metadata.events.toString());
+  const std::string eventsName = metadata.events.toString();
+  locations.insert(eventsName);
   for (const BundleFile& file : metadata.files) {
     locations.insert(file.location.toString());
   }
@@ -100,7 +102,8 @@ void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& stag
       continue;
     }
     try {
-      writer.addFile(name, directory / name);
+      writer.addFile(name, directory / name,
+                     name == eventsName ? eventsPrefix : std::optional<DeflatedPrefix>());
     } catch (const std::system_error& error) {
       closeAndThrow(writer, error.what(), error.code());
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "data/bundle/bundle_metadata.hpp"
+#include "data/bundle/parallel_deflater.hpp"
 
 namespace ostrevane::data {
 
@@ -36,7 +37,10 @@ class BundleError : public std::runtime_error {
 // Throws BundleError. The archive is then closed with the members written before the failure
 // and left in place: a staging directory that cannot be listed leaves ".meta" alone, a file
 // that cannot be read the members before it.
+//
+// `eventsPrefix`, when given, is the events member's first bytes deflated ahead of time.
 void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
-               const std::filesystem::path& archive);
+               const std::filesystem::path& archive,
+               const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt);
 
 }  // namespace ostrevane::data
