@@ -318,9 +318,10 @@ TEST_P(SpooledBundleTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder
     spool.append(kept.back());
     if (i == 1000 || i == 2000 || i == 2559) {
       // A few within the buffer, then a good megabyte that reaches the disk, then many from
-      // the 2560th event on, all taken back.
+      // the 2560th event on (beyond what prepared lines deflate ahead in one piece), all
+      // taken back.
       const EventSpool::Mark mark = spool.mark();
-      for (std::size_t j = 0; j < (i == 1000 ? 3 : 400); ++j) {
+      for (std::size_t j = 0; j < (i == 1000 ? 3 : i == 2000 ? 400 : 2000); ++j) {
         spool.append(make(j));
       }
       spool.rewind(mark);
