@@ -1,5 +1,6 @@
 #include "cli/upload/bundle_collector.hpp"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -359,6 +360,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     }
   }
 
+  // The events were made on many threads; give the memory they left free back to the system
+  // before the archive's buffers are taken, so that the two never add up.
+  static_cast<void>(::malloc_trim(0));
   log("Creating bundle archive");
   data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
                   eventsPrefix);

@@ -33,7 +33,7 @@ constexpr std::size_t kBatchEvents = 256;
 
 std::size_t batchesInFlight() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, 16);
+  return std::clamp<std::size_t>(cores, 1, 8);
 }
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
