@@ -165,6 +165,20 @@ void collectUnpreparedLines(EventSpool& spool, const BundleCollector::Rewrite& r
     }
     return done;
   };
+  if (spool.size() + attachmentEvents.size() <= kBatchEvents) {
+    // One batch: starting a thread for it would cost more than the batch itself.
+    Batch all;
+    spool.forEachRecord([&all](std::string&& record) {
+      all.records.push_back(std::move(record));
+      return true;
+    });
+    all.events = attachmentEvents;
+    EventLines done = validate(std::move(all));
+    member.write(done.lines);
+    invalid = std::move(done.invalid);
+    collectedLines = std::move(done.collected);
+    return;
+  }
   std::deque<std::future<EventLines>> inFlight;
   const auto join = [&] {
     EventLines done = inFlight.front().get();
