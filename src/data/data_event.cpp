@@ -1,6 +1,8 @@
 #include "data/data_event.hpp"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "text/utf8.hpp"
 #include "util/json_codec.hpp"
+#include "util/json_text.hpp"
 
 namespace ostrevane::data {
 
@@ -105,6 +108,60 @@ DataEvent with(const DataEvent& event, const std::vector<AttributeInjection>& in
     injected = injection(std::move(injected));
   }
   return with(event, injected);
+}
+
+void appendCompactJson(std::string& out, const DataEvent& event) {
+  // Member for member as the record's adapter writes them; only "attachments" can be null,
+  // and a null member is left out.
+  out += "{\"type\":";
+  util::appendJsonString(out, DataEventType::show(event.type()));
+  out += ",\"id\":";
+  util::appendJsonString(out, DataEventId::show(event.id()));
+  out += ",\"timestamp\":";
+  std::array<char, 24> number{};
+  const auto written =
+      std::to_chars(number.data(), number.data() + number.size(), event.timestamp());
+  out.append(number.data(), written.ptr);
+  out += ",\"status\":";
+  const auto& statuses = util::JsonEnumAdapter<DataEventStatus>::table();
+  bool named = false;
+  for (std::size_t i = 0; i < statuses.values.size(); ++i) {
+    if (statuses.values[i] == event.status()) {
+      util::appendJsonString(out, statuses.names[i]);
+      named = true;
+      break;
+    }
+  }
+  if (!named) {
+    throw std::logic_error("JSON: a constant without a declared name");
+  }
+  if (event.attachments()) {
+    out += ",\"attachments\":[";
+    bool first = true;
+    for (const DataEventAttachment& attachment : *event.attachments()) {
+      out += first ? "{\"name\":" : ",{\"name\":";
+      first = false;
+      util::appendJsonString(out, attachment.name);
+      out += ",\"path\":";
+      util::appendJsonString(out, attachment.path);
+      out += ",\"contentType\":";
+      util::appendJsonString(out, attachment.contentType);
+      out += '}';
+    }
+    out += ']';
+  }
+  out += ",\"attributes\":{";
+  bool first = true;
+  for (const attributes::AttributeEntry& entry : event.attributes()) {
+    if (!first) {
+      out += ',';
+    }
+    first = false;
+    util::appendJsonString(out, entry.key);
+    out += ':';
+    util::appendJsonString(out, entry.value);
+  }
+  out += "}}";
 }
 
 std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,

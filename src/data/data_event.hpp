@@ -87,6 +87,11 @@ class DataEvent {
 // Combines the six fields; an absent attachment list contributes 0.
 std::size_t hashValue(const DataEvent& event);
 
+// Appends the event's compact JSON, the text that OstrevaneCliJson writes for it
+// (asCompactJsonString of asJsonObject), written straight from the record without the tree:
+// an upload writes this for each of its events.
+void appendCompactJson(std::string& out, const DataEvent& event);
+
 // The key's value read from the attribute map or the event's attributes; raises
 // attributes::AttributeReadFailure (missing or invalid).
 template <class V, attributes::AttributeForm F>

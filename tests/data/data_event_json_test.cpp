@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,39 @@ TEST(DataEventJsonTest, OneEventOfEveryType) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(json(c.event), c.json);
+    std::string direct;
+    appendCompactJson(direct, c.event);
+    EXPECT_EQ(direct, c.json);
     // The member and attribute order survive a read and a write.
     DataEvent back = util::CoreJson.asA<DataEvent>(c.json);
     EXPECT_EQ(back, c.event);
     EXPECT_EQ(json(back), c.json);
+  }
+}
+
+// The text written straight from the record is the codec's, for every status, attachment lists
+// absent, empty and long, no attributes, and texts that need escaping or mending.
+TEST(DataEventJsonTest, CompactJsonWithoutTheTreeIsTheCodecsText) {
+  const std::string awkward = std::string("q\" b\\ \x01\x1f\t\n\r \xe2\x80\xa8 \xe2\x80\xa9 ") +
+                              "\xff\xc3 caf\xc3\xa9 \xf0\x9f\x98\x80 \x7f </script>";
+  std::vector<DataEvent> events;
+  for (const DataEventStatus status :
+       {DataEventStatus::running, DataEventStatus::successful, DataEventStatus::failed,
+        DataEventStatus::skipped, DataEventStatus::cancelled, DataEventStatus::unknown}) {
+    events.emplace_back(DataEventType::note(), id(), -kTime, status, std::nullopt,
+                        AttributeMap{{"note.title", awkward}, {awkward, "v"}});
+  }
+  events.emplace_back(DataEventType::of(awkward), id(), 0, DataEventStatus::failed,
+                      std::vector<DataEventAttachment>{}, AttributeMap{});
+  events.emplace_back(
+      DataEventType::testResult(), id(), INT64_MIN, DataEventStatus::skipped,
+      std::vector<DataEventAttachment>{{awkward, "/p", "text/plain"}, {"b", awkward, awkward}},
+      AttributeMap{{"test.name", ""}});
+  for (const DataEvent& event : events) {
+    std::string direct = "prefix";
+    appendCompactJson(direct, event);
+    EXPECT_EQ(direct, "prefix" + util::OstrevaneCliJson.asCompactJsonString(
+                                     util::OstrevaneCliJson.asJsonObject(event)));
   }
 }
 

@@ -1,7 +1,6 @@
 #include "cli/upload/event_lines.hpp"
 
 #include "data/validators/composite_data_event_validator.hpp"
-#include "util/json_codec.hpp"
 
 namespace ostrevane::cli::upload {
 
@@ -17,7 +16,7 @@ bool EventLines::add(data::DataEvent event, const data::AttributeMap& defaults, 
     return false;
   }
   const data::DataEvent& valid = result.value();
-  lines += util::OstrevaneCliJson.asCompactJsonString(util::OstrevaneCliJson.asJsonObject(valid));
+  data::appendCompactJson(lines, valid);
   lines += "\r\n";
   if (verbose) {
     collected.push_back("Collected event " + valid.id().toString() + " of type " +
