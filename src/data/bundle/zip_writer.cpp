@@ -1,6 +1,7 @@
 #include "data/bundle/zip_writer.hpp"
 
 #include <fmt/format.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -258,6 +259,20 @@ struct ZipWriter::Impl {
 
   // Writes the archive; when an entry's file fails, writes the entries before it instead.
   ZipCloseResult write() {
+    // ext4 writes a file back to disk at once when a rename replaces another file with it. The
+    // empty file that create() left gives way before libzip renames its temporary file here,
+    // and is made again when nothing took its place and the archive is not meant to vanish.
+    std::error_code ignored;
+    const bool cleared = std::filesystem::is_regular_file(path, ignored) &&
+                         std::filesystem::file_size(path, ignored) == 0 &&
+                         ::unlink(path.c_str()) == 0;
+    const auto restore = [&] {
+      if (cleared && !std::filesystem::exists(path, ignored)) {
+        if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+          std::fclose(file);
+        }
+      }
+    };
     if (writeEntries(sources.size()) == 0) {
       archive.release();  // zip_close freed it
       return ZipCloseResult::written();
@@ -277,8 +292,13 @@ struct ZipWriter::Impl {
       }
       if (writeEntries(kept) == 0) {
         archive.release();
+        // Without entries, libzip removes the file, as it would have removed the empty one.
+        if (kept == 0) {
+          return ZipCloseResult::failed(std::move(message));
+        }
       }
     }
+    restore();
     return ZipCloseResult::failed(std::move(message));
   }
 
