@@ -225,7 +225,7 @@ void EventSpool::dispatch() {
   std::unique_lock lock(m_linesMutex);
   ++m_inFlight;
   lock.unlock();
-  m_pool->post([this, records, prepare, sequence, first]() mutable {
+  auto task = [this, records, prepare, sequence, first]() mutable {
     std::optional<EventLines> lines;
     std::exception_ptr raised;
     try {
@@ -235,7 +235,13 @@ void EventSpool::dispatch() {
     }
     records.reset();
     writeInTurn(sequence, first, lines, raised);
-  });
+  };
+  try {
+    m_pool->post(task);
+  } catch (const std::system_error&) {
+    // No thread could be started, so none is busy with an earlier batch: this one is made here.
+    task();
+  }
   lock.lock();
   m_linesChanged.wait(lock, [this] { return m_inFlight < 2 * batchesInFlight(); });
 }

@@ -104,10 +104,11 @@ class SuiteEmitter {
     raiseFailure(lock);
     m_changed.wait(lock, [this] { return m_queue.size() < kWaiting || m_failure; });
     raiseFailure(lock);
-    m_queue.push_back(std::move(ready));
     if (!m_thread.joinable()) {
+      // Before the suite joins the queue: a thread that cannot start leaves nothing waiting.
       m_thread = std::thread([this] { work(); });
     }
+    m_queue.push_back(std::move(ready));
     lock.unlock();
     m_changed.notify_all();
   }
