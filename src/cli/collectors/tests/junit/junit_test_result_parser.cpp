@@ -184,8 +184,11 @@ class SuiteEmitter {
 
 enum class Kind : std::uint8_t { other, suite, testCase, capture };
 
-std::size_t poolThreads() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+// The threads that make suites' events, shared by every report of the process: a build with
+// many small reports would otherwise start them again for each.
+util::TaskPool& suitePool() {
+  static util::TaskPool pool(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8));
+  return pool;
 }
 
 // Builds the events while the reader walks the document. A suite's events go out when the
@@ -199,6 +202,14 @@ class ReportBuilder final : public XmlContentHandler {
         m_creationTime(creationTime),
         m_inlineCommands(inlineCommands),
         m_sink(sink) {}
+
+  ~ReportBuilder() override {
+    m_emitter.stop();
+    std::unique_lock lock(m_tasksMutex);
+    m_tasksDone.wait(lock, [this] { return m_tasks == 0; });
+  }
+  ReportBuilder(const ReportBuilder&) = delete;
+  ReportBuilder& operator=(const ReportBuilder&) = delete;
 
   void startElement(std::string_view name, const XmlAttributes& attributes) override {
     Kind kind = Kind::other;
@@ -346,13 +357,27 @@ class ReportBuilder final : public XmlContentHandler {
       auto task = std::make_shared<std::pair<ReadySuite, std::promise<BuiltSuite>>>(
           std::move(ready), std::promise<BuiltSuite>());
       std::future<BuiltSuite> built = task->second.get_future();
-      m_pool.post([this, task] {
-        try {
-          task->second.set_value(buildSuite(task->first));
-        } catch (...) {
-          task->second.set_exception(std::current_exception());
-        }
-      });
+      {
+        const std::lock_guard lock(m_tasksMutex);
+        ++m_tasks;
+      }
+      try {
+        suitePool().post([this, task] {
+          try {
+            task->second.set_value(buildSuite(task->first));
+          } catch (...) {
+            task->second.set_exception(std::current_exception());
+          }
+          const std::lock_guard lock(m_tasksMutex);
+          if (--m_tasks == 0) {
+            m_tasksDone.notify_all();
+          }
+        });
+      } catch (...) {
+        const std::lock_guard lock(m_tasksMutex);
+        --m_tasks;
+        throw;
+      }
       m_emitter.hand(std::move(built));
     }
     const std::uint64_t keepFrom = m_suites.empty() ? m_caseCount : m_suites.front().firstCase;
@@ -502,9 +527,11 @@ class ReportBuilder final : public XmlContentHandler {
   std::vector<std::shared_ptr<std::string>> m_captures;
   std::uint64_t m_delivered = 0;
   std::uint64_t m_captured = 0;
-  // Last: their threads stop before anything that making the events uses goes, the emitter's
-  // (which waits for the pool's work) first.
-  util::TaskPool m_pool{poolThreads()};
+  // The pool's tasks for this report that have not ended; the builder outlives them.
+  std::mutex m_tasksMutex;
+  std::condition_variable m_tasksDone;
+  std::size_t m_tasks = 0;
+  // Last: its thread stops before anything that making the events uses goes.
   SuiteEmitter m_emitter{[this](SuiteEmitter::Ready& ready) { deliver(ready); }};
 };
 
