@@ -132,7 +132,7 @@ class SuiteEmitter {
   }
 
  private:
-  static constexpr std::size_t kWaiting = 16;
+  static constexpr std::size_t kWaiting = 8;
 
   void raiseFailure(std::unique_lock<std::mutex>&) {
     if (m_failure) {
