@@ -95,8 +95,8 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
                                                             files::asLocalPathTo(file, root));
       // The group's entries once for the whole report, not once an event.
       const data::AttributeMap collectorEntries = collector.toAttributeMap();
-      const bool read = parser.streamTestResults(
-          context, input, fileTime, [&](data::DataEvent&& event) {
+      const bool read =
+          parser.streamTestResults(context, input, fileTime, [&](data::DataEvent&& event) {
             sink.accept(data::with(std::move(event), collectorEntries));
           });
       input.close();
