@@ -343,8 +343,10 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       // What the spool deflated ahead stands for the member's first bytes.
       eventsPrefix = spool.deflatedPrefix();
       collectedLines = spool.collected();
-      if (::link(lines.c_str(), memberPath.c_str()) != 0) {
-        adapter::copyFileExclusively(lines, memberPath);
+      if (::link(lines.c_str(), memberPath.c_str()) != 0 &&
+          !adapter::copyFileExclusively(lines, memberPath)) {
+        throw std::system_error(std::make_error_code(std::errc::file_exists),
+                                "cannot stage " + lines.string() + " as " + memberPath.string());
       }
       member.emplace(memberPath, "ab");
       EventLines attached;
