@@ -196,12 +196,11 @@ void Collect::run() {
   std::optional<upload::EventSpool::Preparation> preparation;
   try {
     std::optional<std::string> early = environment.jobName();
-    preparation.emplace();
-    preparation->rewrite = [module, early](data::DataEvent&& event) {
-      return relateToModuleAndJob(event, module, early);
-    };
-    preparation->defaults = environment.attributes();
-    preparation->verbose = context.getVerbose();
+    preparation =
+        upload::EventSpool::Preparation{[module, early](data::DataEvent&& event) {
+                                          return relateToModuleAndJob(event, module, early);
+                                        },
+                                        environment.attributes(), context.getVerbose()};
   } catch (const std::exception&) {
     preparation.reset();
   }
