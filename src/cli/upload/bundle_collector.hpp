@@ -35,7 +35,8 @@ class BundleCollector {
   // The same for the events of `spool`, each passed through `rewrite` (when given) as it is
   // read back, before the environment's attributes and validation; the file events and
   // attachments are those the spool recorded. The bundle is the one the list of the rewritten
-  // events would give.
+  // events would give. A prepared spool (EventSpool::Preparation) made its lines with its own
+  // rewrite and defaults already; its file becomes the events member and `rewrite` is not used.
   using Rewrite = std::function<data::DataEvent(data::DataEvent&&)>;
   core::OstrevaneResult<void> collectBundle(const std::filesystem::path& zipFile, EventSpool& spool,
                                             const Rewrite& rewrite = {});
