@@ -6,7 +6,38 @@ find_package(LibXml2 REQUIRED)
 find_package(fmt REQUIRED)
 # Debian's libzip CMake package names tools that are not installed; pkg-config is reliable.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+# Every shared library costs each start of the program its loading and symbol binding, and
+# `ostrevane` starts twice around every traced command. The libraries that libcurl does not
+# bring along anyway (libxml2 with ICU and liblzma, Boost.JSON, fmt, the C++ runtime) are
+# linked in from Debian's static archives. Sanitizer and fuzz builds keep the shared ones.
+if(OSTREVANE_SANITIZE OR OSTREVANE_FUZZ)
+  set(_static_default OFF)
+else()
+  set(_static_default ON)
+endif()
+option(OSTREVANE_STATIC_DEPS "Link libxml2, ICU, Boost.JSON and the C++ runtime statically"
+  ${_static_default})
+
+set(Boost_USE_STATIC_LIBS ${OSTREVANE_STATIC_DEPS})
 find_package(Boost 1.81 REQUIRED COMPONENTS json)
+
+# fmt is used from its headers alone: its shared library would be one more to load.
+add_library(ostrevane_fmt INTERFACE)
+target_link_libraries(ostrevane_fmt INTERFACE fmt::fmt-header-only)
+
+add_library(ostrevane_xml2 INTERFACE)
+if(OSTREVANE_STATIC_DEPS)
+  foreach(_archive xml2 icuuc icudata lzma)
+    find_library(OSTREVANE_${_archive}_ARCHIVE NAMES lib${_archive}.a REQUIRED)
+  endforeach()
+  target_include_directories(ostrevane_xml2 INTERFACE ${LIBXML2_INCLUDE_DIRS})
+  target_link_libraries(ostrevane_xml2 INTERFACE ${OSTREVANE_xml2_ARCHIVE}
+    ${OSTREVANE_icuuc_ARCHIVE} ${OSTREVANE_icudata_ARCHIVE} ${OSTREVANE_lzma_ARCHIVE}
+    ZLIB::ZLIB Threads::Threads ${CMAKE_DL_LIBS} m)
+else()
+  target_link_libraries(ostrevane_xml2 INTERFACE LibXml2::LibXml2)
+endif()
 if(OSTREVANE_TESTS)
   find_package(GTest REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
