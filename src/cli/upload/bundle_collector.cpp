@@ -55,24 +55,6 @@ void stageFile(const std::filesystem::path& source, const std::filesystem::path&
   }
 }
 
-// An attachment is a file the run wrote itself: a second name for it in the staging directory
-// spares writing its bytes again. Anything else, or a file system that cannot link (another
-// device), gets a copy.
-void stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
-  std::error_code error;
-  if (std::filesystem::symlink_status(source, error).type() ==
-      std::filesystem::file_type::regular) {
-    if (::link(source.c_str(), target.c_str()) == 0) {
-      return;
-    }
-    if (errno == EEXIST) {
-      throw std::system_error(std::make_error_code(std::errc::file_exists),
-                              "cannot stage " + source.string() + " as " + target.string());
-    }
-  }
-  stageFile(source, target);
-}
-
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
 // made within one millisecond must not make the second upload fail, nor replace the first.
 std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
@@ -256,6 +238,7 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   // The file events of the attachments, which follow the spooled events.
   std::vector<DataEvent> attachmentEvents;
   std::vector<BundleFile> files;
+  std::vector<data::InPlaceMember> inPlace;
 
   const std::vector<DataEvent>& fileEvents = spool.fileEvents();
   if (verbose) {
@@ -308,9 +291,16 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
           data::attributes::FileCategory::attachment, event.id.toString()));
       files.push_back(
           BundleFile{id, location, attachment.name, bundlePath, attachment.contentType});
-      // Copy the file that passed the test: through a symbolic link, the unresolved path with
-      // ".." could name a file outside the attachments directory.
-      stageAttachment(absolute, stagingDir / location.toString());
+      // An attachment is a file the run wrote itself, in a directory of its own: the archive
+      // reads it where it lies. Anything but a regular file gets a copy of the file that passed
+      // the test: through a symbolic link, the unresolved path with ".." could name a file
+      // outside the attachments directory.
+      if (std::filesystem::symlink_status(absolute, ignored).type() ==
+          std::filesystem::file_type::regular) {
+        inPlace.push_back(data::InPlaceMember{location.toString(), absolute});
+      } else {
+        stageFile(absolute, stagingDir / location.toString());
+      }
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
             " as bundle location " + location.toString() + ": " + attachment.name + " as " +
@@ -381,7 +371,7 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   static_cast<void>(::malloc_trim(0));
   log("Creating bundle archive");
   data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
-                  eventsPrefix);
+                  eventsPrefix, inPlace);
 
   keepBuildCopy(zipFile, workingDirectory, infra.getClock().millis());
 

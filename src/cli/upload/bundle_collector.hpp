@@ -13,8 +13,9 @@
 namespace ostrevane::cli::upload {
 
 // Turns the events of one upload into the bundle archive: stages a copy of every file event's
-// file and of every attachment inside the run's attachments directory (each under a fresh
-// bundle location), adds a file event per accepted attachment, adds the environment
+// file, takes every attachment inside the run's attachments directory (each under a fresh
+// bundle location; a regular file is read where it lies), adds a file event per accepted
+// attachment, adds the environment
 // context's attributes to every event and validates it, writes the events member as JSON
 // Lines (CR LF after every line), zips the staging directory with ".meta", and keeps a copy of
 // the archive as "build/bb<millis>.zip" under the working directory.

@@ -52,7 +52,8 @@ std::vector<std::string> stagedFiles(const std::filesystem::path& staging) {
 
 void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
                const std::filesystem::path& archive,
-               const std::optional<DeflatedPrefix>& eventsPrefix) {
+               const std::optional<DeflatedPrefix>& eventsPrefix,
+               const std::vector<InPlaceMember>& inPlace) {
   std::error_code ignored;
   // When this fails, creating the archive below reports it.
   std::filesystem::create_directories(archive.parent_path(), ignored);
@@ -97,18 +98,28 @@ void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& stag
   for (const BundleFile& file : metadata.files) {
     locations.insert(file.location.toString());
   }
-  for (const std::string& name : names) {
-    if (name == kMetaName || !locations.contains(name)) {
-      continue;
-    }
+  const auto add = [&](const std::string& name, const std::filesystem::path& file) {
     try {
-      writer.addFile(name, directory / name,
+      writer.addFile(name, file,
                      name == eventsName ? eventsPrefix : std::optional<DeflatedPrefix>());
     } catch (const std::system_error& error) {
       closeAndThrow(writer, error.what(), error.code());
     } catch (const std::exception& error) {
       closeAndThrow(writer, error.what(), {});
     }
+  };
+  for (const std::string& name : names) {
+    // Taken out of the set, so that no name becomes two members.
+    if (name == kMetaName || locations.erase(name) == 0) {
+      continue;
+    }
+    add(name, directory / name);
+  }
+  for (const InPlaceMember& member : inPlace) {
+    if (member.location == kMetaName || locations.erase(member.location) == 0) {
+      continue;
+    }
+    add(member.location, member.file);
   }
 
   const ZipCloseResult closed = writer.close();

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "data/bundle/bundle_metadata.hpp"
 #include "data/bundle/parallel_deflater.hpp"
@@ -38,9 +39,18 @@ class BundleError : public std::runtime_error {
 // and left in place: a staging directory that cannot be listed leaves ".meta" alone, a file
 // that cannot be read the members before it.
 //
+// A member whose file is read where it lies instead of from the staging directory.
+struct InPlaceMember {
+  std::string location;  // the member's name: a location of the metadata
+  std::filesystem::path file;
+};
+
 // `eventsPrefix`, when given, is the events member's first bytes deflated ahead of time.
+// `inPlace` members follow the staged ones, in their order; a name that is no location of the
+// metadata, or that the staging directory holds too, is skipped.
 void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
                const std::filesystem::path& archive,
-               const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt);
+               const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt,
+               const std::vector<InPlaceMember>& inPlace = {});
 
 }  // namespace ostrevane::data

@@ -129,6 +129,39 @@ TEST_F(ZipBundleTest, ABundleWithoutFilesHoldsMetaAndTheEvents) {
   ::ostrevane::testing::expectExternalReadersAccept(archive(), entryNames(entries));
 }
 
+TEST_F(ZipBundleTest, InPlaceMembersFollowTheStagedOnesInTheirOrder) {
+  stage(kEvents, "{}\r\n");
+  const fs::path log = m_dir.write("elsewhere/build.log", "log line\n");
+  const fs::path report = m_dir.write("elsewhere/report.xml", "<testsuite/>");
+  const fs::path stray = m_dir.write("elsewhere/stray.txt", "not a location");
+  const std::vector<InPlaceMember> inPlace{
+      {kLog, log},       {".meta", stray},      // never a member of its own
+      {kReport, report}, {"notes.txt", stray},  // no location of the metadata
+      {kEvents, stray},                         // staged already
+      {kLog, stray},                            // a member already
+  };
+
+  zipBundle(metadataWithFiles(), staging(), archive(), std::nullopt, inPlace);
+
+  const auto entries = readArchive(archive());
+  ASSERT_THAT(entryNames(entries), ElementsAre(".meta", kEvents, kLog, kReport));
+  EXPECT_EQ(entries[1].content, "{}\r\n");
+  EXPECT_EQ(entries[2].content, "log line\n");
+  EXPECT_EQ(entries[3].content, "<testsuite/>");
+  ::ostrevane::testing::expectExternalReadersAccept(archive(), entryNames(entries));
+
+  // A file that is gone leaves the members before it, as a staged one does.
+  fs::remove(report);
+  fs::remove(archive());
+  try {
+    zipBundle(metadataWithFiles(), staging(), archive(), std::nullopt, inPlace);
+    FAIL() << "zipped a missing file";
+  } catch (const BundleError& error) {
+    EXPECT_THAT(error.what(), HasSubstr(report.string()));
+  }
+  EXPECT_THAT(entryNames(readArchive(archive())), ElementsAre(".meta", kEvents, kLog));
+}
+
 TEST_F(ZipBundleTest, AStagingDirectoryThatCannotBeListedLeavesMetaAlone) {
   const fs::path notADirectory = m_dir.write("plain-file", "x");
   for (const fs::path& staged : {m_dir.path() / "missing", notADirectory}) {
