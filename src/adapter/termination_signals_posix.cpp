@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/termination_signals.hpp"
+#include "adapter/tree_removal.hpp"
 
 // The signals are blocked in every thread and one thread of ours takes them with sigwaitinfo.
 // What it does on a signal (forward it, remove files, end the process) therefore runs as
@@ -167,7 +168,7 @@ void forgetTemporary(const std::filesystem::path& path) noexcept {
 void removeTemporary(const std::filesystem::path& path, std::error_code& error) noexcept {
   State& s = state();
   std::lock_guard guard(s.lock);
-  std::filesystem::remove_all(path, error);
+  removeTree(path, error);
   if (auto it = std::find(s.temporaries.begin(), s.temporaries.end(), path);
       it != s.temporaries.end()) {
     s.temporaries.erase(it);

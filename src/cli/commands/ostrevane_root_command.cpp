@@ -1,6 +1,7 @@
 #include "cli/commands/ostrevane_root_command.hpp"
 
 #include "adapter/temporary_path.hpp"
+#include "adapter/tree_removal.hpp"
 #include "cli/commands/collect.hpp"
 #include "cli/commands/submit/submit.hpp"
 #include "cli/commands/trace.hpp"
@@ -86,6 +87,8 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
     std::filesystem::remove(directory, error);
     return;
   }
+  // Many files go faster side by side; what stays is taken below, one by one.
+  adapter::unlinkFilesInside(directory);
   std::vector<std::filesystem::path> children;
   for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
        it.increment(error)) {
