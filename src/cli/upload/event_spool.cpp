@@ -133,13 +133,9 @@ data::DataEvent readRecord(std::string_view bytes) {
 
 EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory,
                        std::optional<Preparation> preparation)
-    : m_path(adapter::TemporaryPath::createFile("ostrevane-events", ".spool", temporaryDirectory)),
-      m_file(std::fopen(m_path.path().c_str(), "r+b")),
-      m_preparation(std::move(preparation)) {
-  if (!m_file) {
-    fail("cannot open", m_path.path());
-  }
+    : m_directory(temporaryDirectory), m_preparation(std::move(preparation)) {
   if (m_preparation) {
+    openFile();
     static_cast<void>(std::setvbuf(m_file.get(), nullptr, _IOFBF, kFlushAt));
     try {
       m_deflated.emplace(
@@ -153,6 +149,15 @@ EventSpool::EventSpool(const std::filesystem::path& temporaryDirectory,
     }
   } else {
     m_buffer.reserve(kFlushAt + (kFlushAt >> 2));
+  }
+}
+
+void EventSpool::openFile() {
+  m_path.emplace(adapter::TemporaryPath::createFile("ostrevane-events", ".spool", m_directory));
+  // Opened without truncating: ext4 writes a truncated file back to disk when it is closed.
+  m_file.reset(std::fopen(m_path->path().c_str(), "r+b"));
+  if (!m_file) {
+    fail("cannot open", m_path->path());
   }
 }
 
@@ -274,7 +279,7 @@ void EventSpool::writeInTurn(std::uint64_t sequence, std::uint64_t first,
     } else {
       try {
         errno = error;
-        fail("cannot write", m_path.path());
+        fail("cannot write", path());
       } catch (...) {
         raised = std::current_exception();
       }
@@ -396,7 +401,7 @@ void EventSpool::rewindLines(std::uint64_t count) {
   m_batch.clear();
   joinAll();
   if (std::fflush(m_file.get()) != 0) {
-    fail("cannot write", m_path.path());
+    fail("cannot write", path());
   }
   std::uint64_t offset = 0;
   auto batch = std::upper_bound(
@@ -415,7 +420,7 @@ void EventSpool::rewindLines(std::uint64_t count) {
         if (got < 0 && errno == EINTR) {
           continue;
         }
-        fail("cannot read", m_path.path());
+        fail("cannot read", path());
       }
       std::size_t i = 0;
       for (; i < static_cast<std::size_t>(got) && lines > 0; ++i) {
@@ -434,7 +439,7 @@ void EventSpool::rewindLines(std::uint64_t count) {
                          m_writtenBatches.end());
   if (::ftruncate(::fileno(m_file.get()), static_cast<off_t>(offset)) != 0 ||
       std::fseek(m_file.get(), 0, SEEK_END) != 0) {
-    fail("cannot rewind", m_path.path());
+    fail("cannot rewind", path());
   }
   m_written = offset;
   rewindPieces(offset);
@@ -451,18 +456,28 @@ const std::filesystem::path& EventSpool::finishLines() {
   dispatch();
   joinAll();
   if (std::fflush(m_file.get()) != 0) {
-    fail("cannot write", m_path.path());
+    fail("cannot write", path());
   }
   if (m_raised) {
     std::rethrow_exception(m_raised);
   }
-  return m_path.path();
+  return path();
+}
+
+const std::filesystem::path& EventSpool::path() const {
+  static const std::filesystem::path none;
+  return m_path ? m_path->path() : none;
 }
 
 void EventSpool::flush() {
-  if (!m_buffer.empty() &&
-      std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file.get()) != m_buffer.size()) {
-    fail("cannot write", m_path.path());
+  if (m_buffer.empty()) {
+    return;
+  }
+  if (!m_file) {
+    openFile();
+  }
+  if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file.get()) != m_buffer.size()) {
+    fail("cannot write", path());
   }
   m_written += m_buffer.size();
   m_buffer.clear();
@@ -484,7 +499,7 @@ void EventSpool::rewind(const Mark& mark) {
     if (std::fflush(m_file.get()) != 0 ||
         ::ftruncate(::fileno(m_file.get()), static_cast<off_t>(mark.bytes)) != 0 ||
         std::fseek(m_file.get(), 0, SEEK_END) != 0) {
-      fail("cannot rewind", m_path.path());
+      fail("cannot rewind", path());
     }
     m_written = mark.bytes;
   }
@@ -503,24 +518,39 @@ void EventSpool::forEach(const std::function<bool(data::DataEvent&&)>& visit) {
 }
 
 void EventSpool::forEachRecord(const std::function<bool(std::string&&)>& visit) {
+  if (!m_file) {
+    // Every record is still in the buffer.
+    std::string_view rest(m_buffer.data(), m_buffer.size());
+    for (std::uint64_t i = 0; i < m_count; ++i) {
+      std::uint64_t length = 0;
+      std::memcpy(&length, rest.data(), sizeof length);
+      rest.remove_prefix(sizeof length);
+      std::string record(rest.substr(0, static_cast<std::size_t>(length)));
+      rest.remove_prefix(static_cast<std::size_t>(length));
+      if (!visit(std::move(record))) {
+        return;
+      }
+    }
+    return;
+  }
   flush();
   if (std::fflush(m_file.get()) != 0) {
-    fail("cannot write", m_path.path());
+    fail("cannot write", path());
   }
-  std::unique_ptr<std::FILE, Closer> in(std::fopen(m_path.path().c_str(), "rb"));
+  std::unique_ptr<std::FILE, Closer> in(std::fopen(path().c_str(), "rb"));
   if (!in) {
-    fail("cannot open", m_path.path());
+    fail("cannot open", path());
   }
   static_cast<void>(std::setvbuf(in.get(), nullptr, _IOFBF, kFlushAt));
   std::string record;
   for (std::uint64_t i = 0; i < m_count; ++i) {
     std::uint64_t length = 0;
     if (std::fread(&length, sizeof length, 1, in.get()) != 1) {
-      fail("cannot read", m_path.path());
+      fail("cannot read", path());
     }
     record.resize(static_cast<std::size_t>(length));
     if (length > 0 && std::fread(record.data(), 1, record.size(), in.get()) != record.size()) {
-      fail("cannot read", m_path.path());
+      fail("cannot read", path());
     }
     if (!visit(std::move(record))) {
       return;

@@ -56,7 +56,9 @@ class EventSpool {
     std::vector<data::DataEventAttachment> attachments;
   };
 
-  // Creates the spool file in `temporaryDirectory`. Throws std::system_error when it cannot.
+  // The spool's file goes into `temporaryDirectory`: at once for the prepared kind (throws
+  // std::system_error when it cannot be made), and for the other once its records outgrow a
+  // buffer in memory (append() then throws it), so that a few events never touch the disk.
   explicit EventSpool(const std::filesystem::path& temporaryDirectory,
                       std::optional<Preparation> preparation = std::nullopt);
   ~EventSpool();
@@ -105,6 +107,8 @@ class EventSpool {
   struct Closer {
     void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
   };
+  void openFile();
+  const std::filesystem::path& path() const;
   void flush();
   void record(const data::DataEvent& event);
   void dispatch();
@@ -116,7 +120,8 @@ class EventSpool {
   void rewindPieces(std::uint64_t offset);
   void rewindLines(std::uint64_t count);
 
-  adapter::TemporaryPath m_path;
+  std::filesystem::path m_directory;
+  std::optional<adapter::TemporaryPath> m_path;
   std::unique_ptr<std::FILE, Closer> m_file;
   std::vector<char> m_buffer;
   std::uint64_t m_written = 0;
