@@ -78,9 +78,11 @@ std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
 }
 
 // The events member, written as the events are validated: one JSON line each, CR LF after
-// every line, whatever the platform's line end.
+// every line, whatever the platform's line end. Into a file, or (made without a path) into
+// memory.
 class EventsMember {
  public:
+  EventsMember() = default;
   EventsMember(std::filesystem::path path, const char* mode)
       : m_path(std::move(path)), m_file(std::fopen(m_path.c_str(), mode)) {
     if (!m_file) {
@@ -90,16 +92,21 @@ class EventsMember {
   }
 
   void write(std::string_view lines) {
-    if (std::fwrite(lines.data(), 1, lines.size(), m_file.get()) != lines.size()) {
+    if (!m_file) {
+      m_bytes.append(lines);
+    } else if (std::fwrite(lines.data(), 1, lines.size(), m_file.get()) != lines.size()) {
       throw std::system_error(errno, std::generic_category(), "cannot write " + m_path.string());
     }
   }
 
   void close() {
-    if (std::fclose(m_file.release()) != 0) {
+    if (m_file && std::fclose(m_file.release()) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot write " + m_path.string());
     }
   }
+
+  // The bytes written into memory.
+  std::string takeBytes() { return std::move(m_bytes); }
 
  private:
   struct Closer {
@@ -107,6 +114,7 @@ class EventsMember {
   };
   std::filesystem::path m_path;
   std::unique_ptr<std::FILE, Closer> m_file;
+  std::string m_bytes;
 };
 
 // Events per batch, and batches in flight: enough to keep the cores busy, few enough that the
@@ -230,9 +238,15 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   const std::filesystem::path& workingDirectory = m_directories.workingDirectory;
   port::OstrevaneRandoms& randoms = infra.getRandoms();
 
-  adapter::TemporaryPath staging =
-      adapter::TemporaryPath::createDirectory(kStagingPrefix, m_directories.temporaryDirectory);
-  const std::filesystem::path& stagingDir = staging.path();
+  // A few events without files make a bundle in memory: no staging directory is needed.
+  const bool inMemory = !spool.prepared() && spool.size() <= kBatchEvents &&
+                        spool.fileEvents().empty() && spool.attached().empty();
+  std::optional<adapter::TemporaryPath> staging;
+  if (!inMemory) {
+    staging.emplace(
+        adapter::TemporaryPath::createDirectory(kStagingPrefix, m_directories.temporaryDirectory));
+  }
+  const std::filesystem::path stagingDir = staging ? staging->path() : std::filesystem::path();
 
   const BundleLocation eventsLocation = BundleLocation::random(randoms);
   // The file events of the attachments, which follow the spooled events.
@@ -351,7 +365,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     }
   } else {
     collectUnpreparedLines(spool, rewrite, attachmentEvents, defaults, verbose,
-                           member.emplace(memberPath, "wb"), invalid, collectedLines);
+                           inMemory ? member.emplace() : member.emplace(memberPath, "wb"), invalid,
+                           collectedLines);
   }
   if (invalid) {
     return core::OstrevaneResult<void>::failure(*invalid);
@@ -370,8 +385,13 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   // before the archive's buffers are taken, so that the two never add up.
   static_cast<void>(::malloc_trim(0));
   log("Creating bundle archive");
-  data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
-                  eventsPrefix, inPlace);
+  if (inMemory) {
+    data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, member->takeBytes(),
+                    zipFile);
+  } else {
+    data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
+                    eventsPrefix, inPlace);
+  }
 
   keepBuildCopy(zipFile, workingDirectory, infra.getClock().millis());
 
@@ -380,7 +400,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
         " bytes)");
   }
 
-  staging.remove();
+  if (staging) {
+    staging->remove();
+  }
   return core::OstrevaneResult<void>::success();
 }
 

@@ -29,7 +29,8 @@ class BundleCollector {
   // every other problem: a file event without a readable "file.path", "file.name" or
   // "file.contentType" (AttributeReadFailure), a file that cannot be copied, an I/O error of
   // the events member or the archive, a "build" copy that cannot be made. The staging
-  // directory ("ostrevane-collection…" in the temporary directory) is removed on every way out.
+  // directory ("ostrevane-collection…" in the temporary directory) is removed on every way out; a
+  // bundle of a few events without files is made in memory and needs none.
   core::OstrevaneResult<void> collectBundle(const std::filesystem::path& zipFile,
                                             const std::vector<data::DataEvent>& dataEvents);
 

@@ -48,25 +48,42 @@ std::vector<std::string> stagedFiles(const std::filesystem::path& staging) {
   return names;
 }
 
-}  // namespace
-
-void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
-               const std::filesystem::path& archive,
-               const std::optional<DeflatedPrefix>& eventsPrefix,
-               const std::vector<InPlaceMember>& inPlace) {
+ZipWriter createArchive(const std::filesystem::path& archive) {
   std::error_code ignored;
   // When this fails, creating the archive below reports it.
   std::filesystem::create_directories(archive.parent_path(), ignored);
-
-  std::optional<ZipWriter> opened;
   try {
-    opened.emplace(ZipWriter::create(archive));
+    return ZipWriter::create(archive);
   } catch (const std::system_error& error) {
     throw BundleError(error.what(), error.code());
   } catch (const std::exception& error) {
     throw BundleError(error.what());
   }
-  ZipWriter& writer = *opened;
+}
+
+}  // namespace
+
+void zipBundle(const BundleMetadata& metadata, std::string events,
+               const std::filesystem::path& archive) {
+  ZipWriter writer = createArchive(archive);
+  try {
+    writer.addBytes(kMetaName, metaJson(metadata));
+    writer.addBytes(metadata.events.toString(), std::move(events));
+  } catch (const std::exception& error) {
+    closeAndThrow(writer, error.what(), {});
+  }
+  const ZipCloseResult closed = writer.close();
+  if (!closed.ok()) {
+    throw BundleError(closed.message());
+  }
+}
+
+void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
+               const std::filesystem::path& archive,
+               const std::optional<DeflatedPrefix>& eventsPrefix,
+               const std::vector<InPlaceMember>& inPlace) {
+  ZipWriter writer = createArchive(archive);
+  std::error_code ignored;
 
   std::filesystem::path directory = std::filesystem::absolute(staging, ignored);
   if (directory.empty()) {

@@ -53,4 +53,9 @@ void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& stag
                const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt,
                const std::vector<InPlaceMember>& inPlace = {});
 
+// The same for a bundle whose events member is `events` and that has no files: ".meta", then
+// the events member. Throws BundleError as above.
+void zipBundle(const BundleMetadata& metadata, std::string events,
+               const std::filesystem::path& archive);
+
 }  // namespace ostrevane::data

@@ -85,6 +85,27 @@ TEST_F(BundleCollectorTest, AnUploadWithoutEventsHasMetaAndAnEmptyEventsMember) 
   EXPECT_EQ(readFile(buildCopy), readFile(zip));
 }
 
+TEST_F(BundleCollectorTest, AFewEventsWithoutFilesNeedNoTemporaryFiles) {
+  makeRun({{"source.type", "CLI"}});
+  const DataEvent stage =
+      data::builders::BuildStage(newId(), 5, data::DataEventStatus::successful, "compile",
+                                 data::attributes::BuildStageCategory::build, 1, 4);
+  const DataEvent note = data::builders::Note(newId(), 6, "title", "content");
+  // Nothing can be made in this temporary directory: the bundle is made in memory.
+  const fs::path missing = dirs.tmp() / "missing";
+  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{dirs.work(), missing})
+                  .collectBundle(zip, {stage, note})
+                  .isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  EXPECT_EQ(ostrevane::testing::entryNames(bundle.entries),
+            (std::vector<std::string>{".meta", bundle.metadata->events.toString()}));
+  const AttributeMap cli{{"source.type", "CLI"}};
+  EXPECT_EQ(bundle.events, (std::vector<DataEvent>{data::with(stage, cli), data::with(note, cli)}));
+  EXPECT_EQ(readFile(buildCopy), readFile(zip));
+}
+
 TEST_F(BundleCollectorTest, StagesFileEventsAndTheAttachmentsInsideTheAttachmentsDirectory) {
   makeRun({{"source.type", "CLI"}}, /*verbose=*/true);
   const std::string sibling = attachments.filename().string() + "-other";

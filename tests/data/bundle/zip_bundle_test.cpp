@@ -162,6 +162,18 @@ TEST_F(ZipBundleTest, InPlaceMembersFollowTheStagedOnesInTheirOrder) {
   EXPECT_THAT(entryNames(readArchive(archive())), ElementsAre(".meta", kEvents, kLog));
 }
 
+TEST_F(ZipBundleTest, ABundleFromMemoryHoldsMetaAndTheEvents) {
+  const std::string events = "{\"type\":\"note\"}\r\n";
+  zipBundle(BundleMetadata{BundleLocation::parse(kEvents)}, events, archive());
+
+  const auto entries = readArchive(archive());
+  ASSERT_THAT(entryNames(entries), ElementsAre(".meta", kEvents));
+  EXPECT_EQ(entries[0].content, "{\"events\":\"" + kEvents + "\",\"files\":[]}");
+  EXPECT_EQ(entries[1].content, events);
+  ::ostrevane::testing::expectDefaultDeflate(archive());
+  ::ostrevane::testing::expectExternalReadersAccept(archive(), entryNames(entries));
+}
+
 TEST_F(ZipBundleTest, AStagingDirectoryThatCannotBeListedLeavesMetaAlone) {
   const fs::path notADirectory = m_dir.write("plain-file", "x");
   for (const fs::path& staged : {m_dir.path() / "missing", notADirectory}) {
