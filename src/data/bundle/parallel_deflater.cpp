@@ -1,5 +1,7 @@
 #include "data/bundle/parallel_deflater.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,6 +65,8 @@ struct Slot {
   const unsigned char* data = nullptr;
   Buffer output;
   bool deflated = false;
+  // A small file that the worker reads itself, whole, before it deflates it.
+  const std::filesystem::path* wholeFile = nullptr;
 
   void reset(std::size_t member) {
     chunk = ParallelDeflater::Chunk{};
@@ -71,8 +75,60 @@ struct Slot {
     dictionaryLength = 0;
     data = nullptr;
     deflated = false;
+    wholeFile = nullptr;
   }
 };
+
+// A small file read by a worker is deflated as one chunk, however much it has grown since it
+// was measured (the members after it are on their way already): up to this many bytes, past
+// which it fails as too large.
+constexpr std::size_t kWholeFileLimit = std::size_t{1} << 30;
+
+// Reads the slot's whole file, measured at `expected` bytes, into its input.
+void readWholeFile(Slot& slot, std::size_t expected, std::size_t limit = kWholeFileLimit) {
+  ParallelDeflater::Chunk& chunk = slot.chunk;
+  // One byte more than expected, so that the second read already finds the end.
+  slot.input.reserve(std::min(expected, limit) + 1, 0);
+  const int fd = ::open(slot.wholeFile->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    chunk.fileError = errno != 0 ? errno : EIO;
+    chunk.opening = true;
+    return;
+  }
+  std::size_t filled = 0;
+  int error = 0;
+  for (;;) {
+    if (filled == slot.input.capacity()) {
+      if (filled > limit) {
+        error = EFBIG;
+        break;
+      }
+      slot.input.reserve(std::min(std::max<std::size_t>(2 * filled, 4096), limit + 1), filled);
+    }
+    const ssize_t got = ::read(fd, slot.input.data() + filled, slot.input.capacity() - filled);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      error = errno != 0 ? errno : EIO;
+      break;
+    }
+    if (got == 0) {
+      break;
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (error == 0 && filled > limit) {
+    error = EFBIG;
+  }
+  if (error != 0) {
+    chunk.fileError = error;
+    return;
+  }
+  slot.data = slot.input.data();
+  chunk.inputSize = filled;
+}
 
 struct DeflaterDeleter {
   void operator()(z_stream* stream) const {
@@ -357,6 +413,19 @@ struct ParallelDeflater::State {
   bool readFile(std::size_t member) {
     const std::filesystem::path& path = inputs[member].file;
     const std::optional<DeflatedPrefix>& prefix = inputs[member].prefix;
+    // A small file is opened and read by the worker that deflates it: one thread opening many
+    // small files one by one would hold the others up.
+    if (!synchronous && !prefix && inputs[member].expectedSize > 0 &&
+        inputs[member].expectedSize <= chunkSize / 2) {
+      Slot* slot = acquire(member);
+      if (slot == nullptr) {
+        return false;
+      }
+      slot->wholeFile = &path;
+      slot->chunk.last = true;
+      dispatch(slot);
+      return true;
+    }
     if (prefix && !readPrefix(member, *prefix)) {
       return false;
     }
@@ -473,7 +542,12 @@ struct ParallelDeflater::State {
         queued.pop_front();
       }
       try {
-        deflateSlot(stream.get(), *slot);
+        if (slot->wholeFile != nullptr) {
+          readWholeFile(*slot, static_cast<std::size_t>(inputs[slot->chunk.member].expectedSize));
+        }
+        if (!slot->chunk.failed()) {
+          deflateSlot(stream.get(), *slot);
+        }
       } catch (const std::bad_alloc&) {
         slot->chunk.outOfMemory = true;
       }

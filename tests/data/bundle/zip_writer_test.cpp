@@ -297,6 +297,53 @@ TEST(ZipWriter, AFileThatFailsWhileClosingLeavesTheEntriesBeforeIt) {
   EXPECT_EQ(entries[1].content, text(100));
 }
 
+// Many small files, more than the writer assembles in memory: each is read by the thread that
+// deflates it, whole, also when it grew past a chunk after it was added. One that is gone fails
+// there and leaves the entries before it.
+TEST(ZipWriter, ManySmallFilesReadBackAndAFailingOneLeavesThoseBeforeIt) {
+  constexpr std::size_t kChunk = DeflateOptions::kMinChunkSize * 2;
+  constexpr std::size_t kFiles = 60;
+  const TempDir dir;
+  std::vector<std::filesystem::path> files;
+  std::vector<std::string> contents;
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    contents.push_back(text(20 + i * 3) + (i % 7 == 0 ? randomBytes(500 + i) : ""));
+    files.push_back(dir.write(fmt::format("staged/{:02}", i), contents.back()));
+  }
+  const auto write = [&](const std::string& name) {
+    ZipWriter writer = ZipWriter::create(dir.path() / name, {.threads = 4, .chunkSize = kChunk});
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      writer.addFile(fmt::format("{:02}", i), files[i]);
+    }
+    return writer;
+  };
+
+  ZipWriter whole = write("whole.zip");
+  contents[17] = text(kChunk / 10);
+  dir.write("staged/17", contents[17]);
+  ASSERT_TRUE(whole.close().ok());
+  const auto entries = readArchive(dir.path() / "whole.zip");
+  ASSERT_EQ(entries.size(), kFiles);
+  for (std::size_t i = 0; i < kFiles; ++i) {
+    EXPECT_EQ(entries[i].name, fmt::format("{:02}", i));
+    EXPECT_TRUE(entries[i].content == contents[i]) << i;
+  }
+  ::ostrevane::testing::expectDefaultDeflate(dir.path() / "whole.zip");
+  ::ostrevane::testing::expectExternalReadersAccept(dir.path() / "whole.zip", entryNames(entries));
+
+  ZipWriter writer = write("failing.zip");
+  std::filesystem::remove(files[41]);
+  const ZipCloseResult result = writer.close();
+  ASSERT_FALSE(result.ok());
+  EXPECT_THAT(result.message(), HasSubstr(files[41].string()));
+  EXPECT_THAT(result.message(), HasSubstr("No such file or directory"));
+  const auto kept = readArchive(dir.path() / "failing.zip");
+  ASSERT_EQ(kept.size(), 41u);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_TRUE(kept[i].content == contents[i]) << i;
+  }
+}
+
 TEST(ZipWriter, AnArchiveThatCannotBeWrittenReportsLibzipsMessage) {
   const TempDir dir;
   const auto gone = dir.path() / "gone";
