@@ -1,6 +1,8 @@
 #include "data/bundle/zip_writer.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -198,18 +200,49 @@ class DeflatingSource {
   bool m_finished = false;
 };
 
+// Opens `path` for writing, created when missing, emptied only when it holds bytes: ext4 writes
+// a file that was truncated back to disk when it is closed, and a temporary archive would then
+// cost its removal a freed block as well.
+int openForWriting(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || (info.st_size > 0 && ::ftruncate(fd, 0) != 0)) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 // Replaces the content of the file that create() made by `bytes`.
 ZipCloseResult writeWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  const auto failed = [&path](int error) {
     return ZipCloseResult::failed(
-        fmt::format("{}: {}", path.string(), std::generic_category().message(errno)));
+        fmt::format("{}: {}", path.string(), std::generic_category().message(error)));
+  };
+  const int fd = openForWriting(path);
+  if (fd < 0) {
+    return failed(errno);
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    return ZipCloseResult::failed(fmt::format(
-        "{}: {}", path.string(), std::generic_category().message(written ? errno : error)));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      const int error = errno;
+      ::close(fd);
+      return failed(error);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (::close(fd) != 0) {
+    return failed(errno);
   }
   return ZipCloseResult::written();
 }
@@ -403,11 +436,11 @@ ZipWriter ZipWriter::create(const std::filesystem::path& path, DeflateOptions op
   }
   // libzip touches the file system only in zip_close, through a temporary file that it renames
   // over `path`. Creating the file now reports an unwritable path here, before any work is done.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  const int fd = openForWriting(path);
+  if (fd < 0) {
     throwFileError(errno, path);
   }
-  std::fclose(file);
+  ::close(fd);
 
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
