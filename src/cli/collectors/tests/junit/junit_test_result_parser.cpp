@@ -87,13 +87,21 @@ struct BuiltSuite {
   std::exception_ptr attachmentFailure;
 };
 
+// The suites that became ready within one stretch of the input, made on the pool as one task:
+// handing each over on its own would wake a thread per suite. `failure` is what making the
+// suite after the last one raised.
+struct BuiltGroup {
+  std::vector<BuiltSuite> suites;
+  std::exception_ptr failure;
+};
+
 // Hands the suites' events to the sink on a thread of its own, in the order the suites were
 // handed over, while the reader goes on with the document and a pool makes the events of the
 // suites after them. At most a few suites wait. What the work raises is raised again by the
 // next hand-over or by finish().
 class SuiteEmitter {
  public:
-  using Ready = std::future<BuiltSuite>;
+  using Ready = std::future<BuiltGroup>;
   explicit SuiteEmitter(std::function<void(Ready&)> emit) : m_emit(std::move(emit)) {}
   ~SuiteEmitter() { stop(); }
   SuiteEmitter(const SuiteEmitter&) = delete;
@@ -191,9 +199,10 @@ util::TaskPool& suitePool() {
   return pool;
 }
 
-// Builds the events while the reader walks the document. A suite's events go out when the
-// suite ends and every suite that began before it has gone out; until the first "testsuites"
-// element or the document's end, the root's name is not known and suites wait.
+// Builds the events while the reader walks the document. A suite's events go out once the
+// suite has ended, every suite that began before it has gone out, and the piece of input it
+// ended in is parsed (the suites of one piece go to the pool together); until the first
+// "testsuites" element or the document's end, the root's name is not known and suites wait.
 class ReportBuilder final : public XmlContentHandler {
  public:
   ReportBuilder(const ParseContext& context, std::int64_t creationTime,
@@ -308,9 +317,12 @@ class ReportBuilder final : public XmlContentHandler {
     for (const auto& capture : m_captures) capture->append(text);
   }
 
+  void inputParsed() override { handGroup(); }
+
   void endDocument() override {
     m_documentEnded = true;
     emitReady();
+    handGroup();
   }
 
   // Waits for the suites handed over (see SuiteEmitter); raises what emitting them raised.
@@ -354,37 +366,49 @@ class ReportBuilder final : public XmlContentHandler {
       for (std::uint64_t i = ready.suite.firstCase; i < ready.suite.endCase; ++i) {
         ready.cases.push_back(i < shared ? std::move(caseAt(i)) : caseAt(i));
       }
-      auto task = std::make_shared<std::pair<ReadySuite, std::promise<BuiltSuite>>>(
-          std::move(ready), std::promise<BuiltSuite>());
-      std::future<BuiltSuite> built = task->second.get_future();
-      {
-        const std::lock_guard lock(m_tasksMutex);
-        ++m_tasks;
-      }
-      try {
-        suitePool().post([this, task] {
-          try {
-            task->second.set_value(buildSuite(task->first));
-          } catch (...) {
-            task->second.set_exception(std::current_exception());
-          }
-          const std::lock_guard lock(m_tasksMutex);
-          if (--m_tasks == 0) {
-            m_tasksDone.notify_all();
-          }
-        });
-      } catch (...) {
-        const std::lock_guard lock(m_tasksMutex);
-        --m_tasks;
-        throw;
-      }
-      m_emitter.hand(std::move(built));
+      m_group.push_back(std::move(ready));
     }
     const std::uint64_t keepFrom = m_suites.empty() ? m_caseCount : m_suites.front().firstCase;
     while (m_caseBase < keepFrom) {
       m_cases.pop_front();
       ++m_caseBase;
     }
+  }
+
+  // Passes the suites that are ready on to the pool, as one task.
+  void handGroup() {
+    if (m_group.empty()) return;
+    auto task = std::make_shared<std::pair<std::vector<ReadySuite>, std::promise<BuiltGroup>>>(
+        std::move(m_group), std::promise<BuiltGroup>());
+    m_group.clear();
+    std::future<BuiltGroup> built = task->second.get_future();
+    {
+      const std::lock_guard lock(m_tasksMutex);
+      ++m_tasks;
+    }
+    try {
+      suitePool().post([this, task] {
+        BuiltGroup group;
+        try {
+          group.suites.reserve(task->first.size());
+          for (ReadySuite& ready : task->first) {
+            group.suites.push_back(buildSuite(ready));
+          }
+        } catch (...) {
+          group.failure = std::current_exception();
+        }
+        task->second.set_value(std::move(group));
+        const std::lock_guard lock(m_tasksMutex);
+        if (--m_tasks == 0) {
+          m_tasksDone.notify_all();
+        }
+      });
+    } catch (...) {
+      const std::lock_guard lock(m_tasksMutex);
+      --m_tasks;
+      throw;
+    }
+    m_emitter.hand(std::move(built));
   }
 
   // Runs on the pool: everything but the in-line commands, which print and so run in order.
@@ -478,7 +502,16 @@ class ReportBuilder final : public XmlContentHandler {
 
   // Runs on the emitter's thread, suite after suite in document order.
   void deliver(SuiteEmitter::Ready& ready) {
-    BuiltSuite built = ready.get();
+    BuiltGroup group = ready.get();
+    for (BuiltSuite& built : group.suites) {
+      deliver(built);
+    }
+    if (group.failure) {
+      std::rethrow_exception(group.failure);
+    }
+  }
+
+  void deliver(BuiltSuite& built) {
     for (DataEvent& event : built.cases) m_sink(std::move(event));
     std::vector<DataEvent>& tail = built.tail;
     const std::size_t output = built.output;
@@ -521,6 +554,8 @@ class ReportBuilder final : public XmlContentHandler {
   std::uint64_t m_caseCount = 0;
   std::deque<SuiteRecord> m_suites;
   std::uint64_t m_suiteBase = 0;
+  // The suites ready since the last hand-over, in order (see handGroup).
+  std::vector<ReadySuite> m_group;
   std::vector<std::uint64_t> m_openSuites;
   std::vector<OpenCase> m_openCases;
   std::vector<Kind> m_kinds;

@@ -150,6 +150,20 @@ class SaxReader {
     }
   }
 
+  // After each piece of input: the handler passes on what is ready. Not after a handler's own
+  // exception, which ends everything.
+  void inputParsed() {
+    if (m_error) return;
+    try {
+      m_handler.inputParsed();
+    } catch (const XmlUnreadable& e) {
+      stop(e.what());
+    } catch (...) {
+      m_error = std::current_exception();
+      stop("");
+    }
+  }
+
   void stop(std::string reason) {
     if (!m_stopReason) m_stopReason = std::move(reason);
     m_stopped = true;
@@ -521,6 +535,7 @@ std::optional<std::string> SaxReader::run() {
   bool finished = atEnd;
   if (atEnd) {
     xmlParseChunk(m_ctxt, nullptr, 0, 1);
+    inputParsed();
   }
   while (!finished && !m_stopped && !(m_ctxt->disableSAX && !m_ctxt->wellFormed)) {
     const auto n = readChunk(0);
@@ -534,6 +549,7 @@ std::optional<std::string> SaxReader::run() {
     } else {
       xmlParseChunk(m_ctxt, buffer.data(), static_cast<int>(*n), 0);
     }
+    inputParsed();
   }
   const bool wellFormed = m_ctxt->wellFormed != 0;
   m_ctxt = nullptr;

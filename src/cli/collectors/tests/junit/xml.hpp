@@ -33,6 +33,9 @@ class XmlContentHandler {
   virtual void endElement(std::string_view name) = 0;
   // Character data, CDATA sections included, in pieces of any size.
   virtual void characters(std::string_view text) = 0;
+  // The reader has parsed all it has read so far, and reads on (or ends): a moment to pass on
+  // what is ready. Also after a fatal error or a stop, for what came before it.
+  virtual void inputParsed() {}
   // The whole document has been read and is well-formed.
   virtual void endDocument() = 0;
 };
