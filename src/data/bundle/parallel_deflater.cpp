@@ -195,8 +195,9 @@ void deflateSlot(z_stream* stream, Slot& slot) {
   chunk.compressedSize = stream->total_out;
 }
 
-// A deflated prefix is passed on in pieces of this size.
-constexpr std::size_t kPrefixPiece = std::size_t{1} << 20;
+// A deflated prefix is passed on in pieces of this size. The reader runs ahead through every
+// free slot, and each keeps the largest piece it held: they stay small.
+constexpr std::size_t kPrefixPiece = std::size_t{64} << 10;
 
 }  // namespace
 
