@@ -85,7 +85,8 @@ struct Slot {
 constexpr std::size_t kWholeFileLimit = std::size_t{1} << 30;
 
 // Reads the slot's whole file, measured at `expected` bytes, into its input.
-void readWholeFile(Slot& slot, std::size_t expected, std::size_t limit = kWholeFileLimit) {
+void readWholeFile(Slot& slot, std::size_t expected) {
+  constexpr std::size_t limit = kWholeFileLimit;
   ParallelDeflater::Chunk& chunk = slot.chunk;
   // One byte more than expected, so that the second read already finds the end.
   slot.input.reserve(std::min(expected, limit) + 1, 0);
