@@ -97,8 +97,8 @@ struct BuiltGroup {
 
 // Hands the suites' events to the sink on a thread of its own, in the order the suites were
 // handed over, while the reader goes on with the document and a pool makes the events of the
-// suites after them. At most a few suites wait. What the work raises is raised again by the
-// next hand-over or by finish().
+// suites after them. At most a few groups of suites wait. What the work raises is raised again by
+// the next hand-over or by finish().
 class SuiteEmitter {
  public:
   using Ready = std::future<BuiltGroup>;
