@@ -76,4 +76,20 @@ std::string maskUserInfo(const port::Uri& uri) {
   return port::Uri(std::move(components)).toString();
 }
 
+port::Uri withoutUserInfo(const port::Uri& uri) {
+  const std::optional<std::string>& host = uri.host();
+  const std::size_t at = host ? host->rfind('@') : std::string::npos;
+  if (!uri.userInfo() && at == std::string::npos) {
+    return uri;
+  }
+  port::Uri::Components components = uri.components();
+  components.userInfo.reset();
+  // The user information ends at the first "@", so the host keeps the rest of a password that
+  // holds an "@" of its own ("user:p@ss@host"); no host name holds one.
+  if (at != std::string::npos) {
+    components.host = host->substr(at + 1);
+  }
+  return port::Uri(std::move(components));
+}
+
 }  // namespace ostrevane::core

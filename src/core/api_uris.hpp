@@ -58,4 +58,9 @@ port::Uri asBaseUri(const port::Uri& uri);
 // text can be printed without its secret ("https://***@host/...").
 std::string maskUserInfo(const port::Uri& uri);
 
+// `uri` without its user information ("https://host/..."), for an address that is passed on
+// (an uploaded attribute) rather than used to connect: everything of the authority up to its
+// last "@" is dropped. Without an "@" it is `uri`.
+port::Uri withoutUserInfo(const port::Uri& uri);
+
 }  // namespace ostrevane::core

@@ -104,5 +104,16 @@ TEST(MaskUserInfo, HidesTheUserInformationOnly) {
   EXPECT_EQ(maskUserInfo(port::Uri::of("https://h/api")), "https://h/api");
 }
 
+TEST(WithoutUserInfo, DropsTheUserInformationAndItsAtSignOnly) {
+  EXPECT_EQ(withoutUserInfo(port::Uri::of("https://user:secret@h:1/api?q=1#f")).toString(),
+            "https://h:1/api?q=1#f");
+  EXPECT_EQ(withoutUserInfo(port::Uri::of("https://token@h")).toString(), "https://h");
+  EXPECT_EQ(withoutUserInfo(port::Uri::of("https://@h/")).toString(), "https://h/");
+  // A password holding "@" of its own.
+  EXPECT_EQ(withoutUserInfo(port::Uri::of("https://user:p@ss@h:8/")).toString(), "https://h:8/");
+  // Without user information the address stays exactly as written.
+  EXPECT_EQ(withoutUserInfo(port::Uri::of("https://h//a/")).toString(), "https://h//a/");
+}
+
 }  // namespace
 }  // namespace ostrevane::core

@@ -11,6 +11,7 @@
 #include "cli/parser/option_builder.hpp"
 #include "cli/parser/word_splitter.hpp"
 #include "cli/run/ostrevane_context.hpp"
+#include "cli/run/run_secrets.hpp"
 #include "core/api_uris.hpp"
 
 namespace ostrevane::cli::commands {
@@ -53,6 +54,9 @@ parser::ParseSettings OstrevaneRootCommand::parseSettings() const {
 }
 
 void OstrevaneRootCommand::run() {
+  // Before anything of the run can reach a server, so that whatever a reply quotes back is
+  // masked, up to the entry point's printing of an unhandled error.
+  run::registerRunSecrets(*m_terminal, m_env, *m_config.value());
   m_attachments = adapter::TemporaryPath::createDirectory("ostrevane-attachments");
   auto context = std::make_shared<run::OstrevaneContext>(
       core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),

@@ -2,6 +2,7 @@
 
 #include "cli/env/absent_on_error.hpp"
 #include "cli/env/github/github_environment.hpp"
+#include "core/api_uris.hpp"
 
 namespace ostrevane::cli::env::github {
 
@@ -27,10 +28,11 @@ std::optional<port::BuildId> GitHubActionEnvironmentContext::buildId() {
 }
 
 std::optional<data::attributes::GitAttributes> GitHubActionEnvironmentContext::gitAttributes() {
+  // The addresses may carry user information ("user:secret@"): it goes into no event.
   return absentOnError([&] {
-    return data::attributes::GitAttributes(Env::GITHUB_API_URL.read(*m_env),
-                                           Env::GITHUB_SERVER_URL.read(*m_env),
-                                           port::Uri::of(kAvatarBaseUrl));
+    return data::attributes::GitAttributes(
+        core::withoutUserInfo(Env::GITHUB_API_URL.read(*m_env)),
+        core::withoutUserInfo(Env::GITHUB_SERVER_URL.read(*m_env)), port::Uri::of(kAvatarBaseUrl));
   });
 }
 
@@ -65,9 +67,10 @@ std::optional<port::CommitSHA> GitHubActionEnvironmentContext::sha() {
 std::optional<data::attributes::SourceAttributes>
 GitHubActionEnvironmentContext::sourceAttributes() {
   return absentOnError([&] {
-    // Joined as texts, with no slash added or removed, then parsed as a whole.
-    const std::string url = Env::GITHUB_SERVER_URL.read(*m_env).toString() + "/" +
-                            Env::GITHUB_REPOSITORY.read(*m_env) + "/actions/runs/" +
+    // Joined as texts, with no slash added or removed, then parsed as a whole; without the
+    // server address's user information, like the git attributes.
+    const std::string url = core::withoutUserInfo(Env::GITHUB_SERVER_URL.read(*m_env)).toString() +
+                            "/" + Env::GITHUB_REPOSITORY.read(*m_env) + "/actions/runs/" +
                             std::to_string(Env::GITHUB_RUN_ID.read(*m_env));
     return data::attributes::SourceAttributes(data::attributes::DataEventSourceType::gitHubAction(),
                                               port::Uri::of(url));

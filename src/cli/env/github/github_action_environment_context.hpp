@@ -17,7 +17,8 @@ class GitHubActionEnvironmentContext final : public EnvironmentContext {
   CollectionType collectionType() override { return CollectionType::none; }
   std::string describe() override { return "GitHub Action"; }
   std::vector<data::DataEvent> events() override { return {}; }
-  // API and public base from the variables, the avatar base built in; absent on any error.
+  // API and public base from the variables without their user information, the avatar base
+  // built in; absent on any error.
   std::optional<data::attributes::GitAttributes> gitAttributes() override;
   // "OSTREVANE_GITHUB_JOB_NAME", which is required.
   std::optional<std::string> jobName() override;
@@ -31,7 +32,7 @@ class GitHubActionEnvironmentContext final : public EnvironmentContext {
   std::optional<port::ProjectId> projectId() override;
   std::optional<port::CommitRef> ref() override;
   std::optional<port::CommitSHA> sha() override;
-  // Type GitHubAction and the run's page as URL; absent on any error.
+  // Type GitHubAction and the run's page as URL (no user information); absent on any error.
   std::optional<data::attributes::SourceAttributes> sourceAttributes() override;
   // "user:" + "GITHUB_TRIGGERING_ACTOR", not validated.
   port::Submitter submitter() override;

@@ -2,6 +2,7 @@
 
 #include "cli/env/absent_on_error.hpp"
 #include "cli/env/gitlab/gitlab_ci_environment.hpp"
+#include "core/api_uris.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::cli::env::gitlab {
@@ -21,9 +22,10 @@ std::optional<port::BuildId> GitLabCIEnvironmentContext::buildId() {
 }
 
 std::optional<data::attributes::GitAttributes> GitLabCIEnvironmentContext::gitAttributes() {
+  // The addresses may carry user information ("user:secret@"): it goes into no event.
   return absentOnError([&] {
-    return data::attributes::GitAttributes(Env::CI_API_V4_URL.read(*m_env),
-                                           Env::CI_SERVER_URL.read(*m_env));
+    return data::attributes::GitAttributes(core::withoutUserInfo(Env::CI_API_V4_URL.read(*m_env)),
+                                           core::withoutUserInfo(Env::CI_SERVER_URL.read(*m_env)));
   });
 }
 
@@ -69,7 +71,7 @@ std::optional<port::CommitSHA> GitLabCIEnvironmentContext::sha() {
 std::optional<data::attributes::SourceAttributes> GitLabCIEnvironmentContext::sourceAttributes() {
   return absentOnError([&] {
     return data::attributes::SourceAttributes(data::attributes::DataEventSourceType::of("GitLabCI"),
-                                              Env::CI_JOB_URL.read(*m_env));
+                                              core::withoutUserInfo(Env::CI_JOB_URL.read(*m_env)));
   });
 }
 

@@ -17,7 +17,8 @@ class GitLabCIEnvironmentContext final : public EnvironmentContext {
   CollectionType collectionType() override { return CollectionType::none; }
   std::string describe() override { return "GitLab CI"; }
   std::vector<data::DataEvent> events() override { return {}; }
-  // API base "CI_API_V4_URL", public base "CI_SERVER_URL", no avatar base; absent on any error.
+  // API base "CI_API_V4_URL", public base "CI_SERVER_URL", both without user information, no
+  // avatar base; absent on any error.
   std::optional<data::attributes::GitAttributes> gitAttributes() override;
   // "CI_JOB_NAME", which is required.
   std::optional<std::string> jobName() override;
@@ -33,7 +34,8 @@ class GitLabCIEnvironmentContext final : public EnvironmentContext {
   // merge-request pipelines).
   std::optional<port::CommitRef> ref() override;
   std::optional<port::CommitSHA> sha() override;
-  // Type "GitLabCI" and the job's page "CI_JOB_URL"; absent on any error.
+  // Type "GitLabCI" and the job's page "CI_JOB_URL" without user information; absent on any
+  // error.
   std::optional<data::attributes::SourceAttributes> sourceAttributes() override;
   // "user:" + "GITLAB_USER_LOGIN", not validated.
   port::Submitter submitter() override;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "cli/config/ostrevane_config.hpp"
+#include "cli/env/environment.hpp"
+#include "cli/io/terminal.hpp"
+
+namespace ostrevane::cli::run {
+
+// Has `terminal` mask the run's secrets wherever they would be printed: the API key
+// ("OSTREVANE_API_KEY") and the GitHub token, both the configured one and the one of
+// "OSTREVANE_GITHUB_TOKEN", each as the run reads it.
+void registerRunSecrets(io::Terminal& terminal, const env::Environment& env,
+                        const config::OstrevaneConfig& config);
+
+}  // namespace ostrevane::cli::run
