@@ -90,10 +90,11 @@ struct HttpClientOptions {
   std::string userAgent = "ostrevane";
   // An exchange that moves fewer than `stallSpeed` bytes a second, either way, for `stallTime`
   // ends as a time-out (504): a server that accepts the request and then never answers, or
-  // trickles, costs this long rather than the whole total time-out. A service that thinks longer
-  // than this between receiving the body and answering counts as stalled too. Whole seconds
-  // (libcurl's resolution); a `stallSpeed` of 0 turns the check off.
-  long stallSpeed = 1;
+  // trickles (a few bytes a second would otherwise hold an upload for the whole total
+  // time-out), costs this long. A service that thinks longer than this between receiving the
+  // body and answering counts as stalled too. Whole seconds (libcurl's resolution); a
+  // `stallSpeed` of 0 turns the check off.
+  long stallSpeed = 1024;
   std::chrono::seconds stallTime = std::chrono::seconds(30);
   // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
   std::size_t maxBodySize = 1024 * 1024;

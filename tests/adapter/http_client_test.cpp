@@ -226,6 +226,40 @@ TEST(HttpClient, AServerThatStallsIs504AfterTheStallTime) {
   }
 }
 
+// With the client's own stall speed, a reply slower than 1 KiB a second is a stall, however
+// steadily it comes; a faster one is read to its end. Each body ends after some seconds, so a
+// check that took the slow one for alive would see it whole.
+TEST(HttpClient, TheStallSpeedIsOneKibASecond) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    int status;
+  };
+  const Case cases[] = {
+      // 4 bytes a second for 6 s.
+      {"4 B/s",
+       {.body = "x", .chunked = true, .repeats = 24, .chunkPause = std::chrono::milliseconds(250)},
+       504},
+      // 4 KiB a second for 3 s.
+      {"4 KiB/s",
+       {.body = std::string(400, 'x'),
+        .chunked = true,
+        .repeats = 30,
+        .chunkPause = std::chrono::milliseconds(100)},
+       200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    server.enqueue(c.reply);
+    HttpClientOptions options;
+    options.stallTime = std::chrono::seconds(2);
+    HttpClient client(options);
+    auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/slow"});
+    EXPECT_EQ(response.status, c.status) << response.reason;
+  }
+}
+
 TEST(HttpClient, ARequestsOwnTotalTimeoutBoundsThatRequestOnly) {
   LoopbackServer server;
   server.enqueue({.body = "late", .delay = std::chrono::seconds(20)});
