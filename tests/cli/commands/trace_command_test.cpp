@@ -251,6 +251,53 @@ TEST_F(TraceCommandTest, ASignalBeforeTheCommandStartsKeepsItFromStarting) {
   EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
+// A CI runner kills a cancelled job some seconds after its first signal. Whichever upload the
+// signal finds waiting on a service that never answers, the call ends well before that (the
+// bound is only there to catch the old wait of 18 s), with the stage sent, the upload that was
+// given up reported, and nothing left in TMPDIR.
+TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
+  struct Case {
+    std::string name;
+    // The requests answered at once before the service stops answering.
+    std::size_t answered;
+    bool commandRuns;
+    data::DataEventStatus ending;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"running stage", 0, false, data::DataEventStatus::failed},
+                         {"completed stage", 1, true, data::DataEventStatus::successful}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = server.requests().size();
+    server.setDefaultReply({.delay = std::chrono::seconds(60)});
+    for (std::size_t i = 0; i < c.answered; ++i) {
+      server.enqueue({});
+    }
+    const std::filesystem::path marker = work() / ("ran-" + std::to_string(before));
+    std::chrono::steady_clock::time_point signalled;
+    ProcessResult result =
+        run({"trace", "--name", "t", "--", "touch", marker.string()}, gitHubRun(), std::nullopt,
+            [&](int pid) {
+              for (int i = 0; i < 2000 && server.requests().size() <= before + c.answered; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+              signalled = std::chrono::steady_clock::now();
+              ::kill(pid, SIGTERM);
+            });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_EQ(std::filesystem::exists(marker), c.commandRuns);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    // One line for each upload that was given up on.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2 - c.answered) << result.err;
+    std::vector<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 2);
+    ASSERT_EQ(sent[before + 1].events.size(), 1U);
+    EXPECT_EQ(sent[before + 1].events[0].status(), c.ending);
+  }
+}
+
 TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {
   std::map<std::string, std::string> noJobName = gitHubRun();
   noJobName["OSTREVANE_GITHUB_JOB_NAME"] = "";  // removed
