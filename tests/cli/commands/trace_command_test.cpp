@@ -298,6 +298,33 @@ TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
   }
 }
 
+// A second signal does not wait for a command that takes its time over the first: the call ends
+// at once, its temporary files removed, and leaves the command to whoever sent the signals.
+TEST_F(TraceCommandTest, ASecondSignalEndsTheCallAtOnce) {
+  const std::filesystem::path pid = work() / "pid";
+  // Notes each signal and goes on; left alone it ends after some 30 s.
+  const std::string script =
+      "trap 'echo TERM >> \"$0.got\"' TERM; echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; "
+      "exec >/dev/null 2>&1; i=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done";
+  std::chrono::steady_clock::time_point secondSent;
+  ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c", script, pid.string()},
+                             gitHubRun(), std::nullopt, [&](int tracePid) {
+                               waitForFile(pid);
+                               ::kill(tracePid, SIGTERM);
+                               waitForFile(pid.string() + ".got");
+                               secondSent = std::chrono::steady_clock::now();
+                               ::kill(tracePid, SIGTERM);
+                             });
+  const auto took = std::chrono::steady_clock::now() - secondSent;
+  const int command = std::stoi(ostrevane::testing::readFile(pid));
+  ::kill(command, SIGKILL);
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_LT(took, std::chrono::seconds(8));
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  EXPECT_EQ(uploads().size(), 1U) << "the command had not ended";
+}
+
 TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {
   std::map<std::string, std::string> noJobName = gitHubRun();
   noJobName["OSTREVANE_GITHUB_JOB_NAME"] = "";  // removed
