@@ -60,9 +60,6 @@ Trace::Trace(std::chrono::milliseconds uploadTimeout)
           1) {}
 
 void Trace::run() {
-  // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
-  // forwarded to the child, and the call ends in order once the child has ended.
-  adapter::TerminationDeferral deferral;
   run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
   io::Clock& clock = context.getClock();
@@ -72,12 +69,18 @@ void Trace::run() {
   if (std::optional<std::string> job = context.getEnvironmentContext().jobName()) {
     parent += ": " + *job;
   }
+  // Asked before any signal is deferred: with a GitHub token it may be the first question to
+  // GitHub, and a cancelled job must not wait for that. Nothing is reported or running yet.
+  const port::Submitter submitter = options::Options::submitter(context);
+
+  // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
+  // forwarded to the child, and the call ends in order once the child has ended.
+  adapter::TerminationDeferral deferral;
 
   // A cancelled job is killed some seconds after its first signal. Then the "running" stage
   // is given up on at once, so that the stage that ends it can be sent; that one is given
   // kUploadTimeAfterSignal, and a second signal ends the call at once.
   const auto upload = [&](const data::DataEvent& stage, std::chrono::milliseconds grace) {
-    const port::Submitter submitter = options::Options::submitter(context);
     // Telemetry must not decide whether the traced command runs, nor its status: no failure
     // of the upload, whatever it is, leaves here.
     try {

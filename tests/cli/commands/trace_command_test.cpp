@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -296,6 +297,38 @@ TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
     ASSERT_EQ(sent[before + 1].events.size(), 1U);
     EXPECT_EQ(sent[before + 1].events[0].status(), c.ending);
   }
+}
+
+// With a GitHub token and every identity option given, the submitter is the first thing asked
+// of GitHub. A signal while GitHub says nothing ends the call at once: nothing was reported
+// yet, and the command never starts.
+TEST_F(TraceCommandTest, ASignalWhileGitHubHangsEndsTheCallAtOnce) {
+  LoopbackServer github;
+  github.setDefaultReply({.delay = std::chrono::seconds(60)});
+  std::ofstream(work() / "ostrevane.json") << R"({"collect":{"githubAction":{"enabled":true}}})";
+  std::map<std::string, std::string> variables = gitHubRun();
+  variables["GITHUB_API_URL"] = github.baseUrl();
+  variables["OSTREVANE_GITHUB_TOKEN"] = "ghs_Token0123456789abcdefABCDEF0123456789";
+  const std::filesystem::path marker = work() / "ran";
+  std::chrono::steady_clock::time_point signalled;
+  ProcessResult result =
+      run({"trace", "--name", "t", "--org", "o", "--project", "p", "--module", "m", "--build", "b",
+           "--sha", kSha, "--ref", "refs/heads/main", "--", "touch", marker.string()},
+          variables, std::nullopt, [&](int pid) {
+            for (int i = 0; i < 2000 && github.requests().empty(); ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            signalled = std::chrono::steady_clock::now();
+            ::kill(pid, SIGTERM);
+          });
+  const auto took = std::chrono::steady_clock::now() - signalled;
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_LT(took, std::chrono::seconds(8));
+  EXPECT_EQ(github.requests().size(), 1U);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 // A second signal does not wait for a command that takes its time over the first: the call ends
