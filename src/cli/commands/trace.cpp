@@ -77,9 +77,9 @@ void Trace::run() {
   // forwarded to the child, and the call ends in order once the child has ended.
   adapter::TerminationDeferral deferral;
 
-  // A cancelled job is killed some seconds after its first signal. Then the "running" stage
-  // is given up on at once, so that the stage that ends it can be sent; that one is given
-  // kUploadTimeAfterSignal, and a second signal ends the call at once.
+  // A cancelled job is killed some seconds after its first signal: from then on an upload of
+  // the "running" stage is given up on at once, so that the stage that ends it can still be
+  // sent, and that one gets `grace` (kUploadTimeAfterSignal) before it is given up on too.
   const auto upload = [&](const data::DataEvent& stage, std::chrono::milliseconds grace) {
     // Telemetry must not decide whether the traced command runs, nor its status: no failure
     // of the upload, whatever it is, leaves here.
