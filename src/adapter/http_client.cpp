@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -19,6 +20,11 @@ struct EasyDeleter {
   void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+
+struct MultiDeleter {
+  void operator()(CURLM* multi) const noexcept { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 
 struct ShareDeleter {
   void operator()(CURLSH* share) const noexcept { curl_share_cleanup(share); }
@@ -481,6 +487,51 @@ HttpResponse outcome(CURLcode code, ReplyReader& reader, const HttpRequest& requ
   throw HttpTransportError(message);
 }
 
+// How long a transfer that may be abandoned waits for its sockets before it asks again.
+constexpr int kAbandonCheckMillis = 100;
+
+// Runs the transfer of `handle` as curl_easy_perform would, but asks `abandon` before it starts
+// and between waits on its sockets; nullopt when `abandon` said so, the transfer then being cut
+// off. curl's own progress callback would be asked only about once a second while a server
+// says nothing.
+std::optional<CURLcode> performUnlessAbandoned(CURL* handle, const std::function<bool()>& abandon) {
+  if (abandon()) {
+    return std::nullopt;
+  }
+  MultiHandle multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), handle) != CURLM_OK) {
+    throw HttpTransportError("cannot start the HTTP transfer");
+  }
+  // Taken out again on every way out, before the multi handle goes.
+  struct Attached {
+    CURLM* multi;
+    CURL* handle;
+    ~Attached() { curl_multi_remove_handle(multi, handle); }
+  } attached{multi.get(), handle};
+  while (true) {
+    int running = 0;
+    CURLMcode code = curl_multi_perform(multi.get(), &running);
+    if (code == CURLM_OK && running == 0) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == handle) {
+          return message->data.result;
+        }
+      }
+      code = CURLM_INTERNAL_ERROR;  // ended without saying how
+    }
+    if (code == CURLM_OK) {
+      if (abandon()) {
+        return std::nullopt;
+      }
+      code = curl_multi_poll(multi.get(), nullptr, 0, kAbandonCheckMillis, nullptr);
+    }
+    if (code != CURLM_OK) {
+      throw HttpTransportError(std::string("HTTP transfer failed: ") + curl_multi_strerror(code));
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
@@ -552,10 +603,16 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   setOption(handle, CURLOPT_HTTPHEADER, headers.get());
   ReplyReader reader(handle, options);
 
-  CURLcode code = curl_easy_perform(handle);
+  const std::optional<CURLcode> performed = request.abandon
+                                                ? performUnlessAbandoned(handle, request.abandon)
+                                                : std::optional(curl_easy_perform(handle));
   // The handle, cleaned up last, must not point at these once they are gone.
   setOption(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   setOption(handle, CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
+  if (!performed) {
+    throw HttpAbandonedError(failureMessage(request, "abandoned"));
+  }
+  const CURLcode code = *performed;
   return outcome(code, reader, request, curlMessage(m_impl->errorBuffer, code));
 }
 

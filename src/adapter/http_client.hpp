@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +41,12 @@ struct HttpRequest {
   // not hold the job when the service is dead, such as each of `trace`'s two uploads: a few
   // seconds there, where the client's bound is sized for big bundles on slow links.
   std::optional<std::chrono::milliseconds> totalTimeout{};
+  // When set, asked before the exchange starts and then every tenth of a second or so while it
+  // runs, waiting for the server included: once it answers true the exchange is abandoned (its
+  // connection closed) and send() throws HttpAbandonedError. For a caller that must stop
+  // waiting when something of its own happens, such as a termination signal. Called on the
+  // sending thread; must not throw.
+  std::function<bool()> abandon{};
 };
 
 struct HttpResponse {
@@ -76,6 +83,13 @@ class HttpReplyTooLargeError : public HttpTransportError {
   using HttpTransportError::HttpTransportError;
 };
 
+// An exchange given up because its request's `abandon` answered true; the message names the
+// method and the server's origin only.
+class HttpAbandonedError : public HttpTransportError {
+ public:
+  using HttpTransportError::HttpTransportError;
+};
+
 struct HttpClientOptions {
   std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
   // Bounds a whole exchange, sending the body included; generous, for big bundles on slow links
@@ -90,10 +104,11 @@ struct HttpClientOptions {
   std::string userAgent = "ostrevane";
   // An exchange that moves fewer than `stallSpeed` bytes a second, either way, for `stallTime`
   // ends as a time-out (504): a server that accepts the request and then never answers, or
-  // trickles, costs this long rather than the whole total time-out. A service that thinks longer
-  // than this between receiving the body and answering counts as stalled too. Whole seconds
-  // (libcurl's resolution); a `stallSpeed` of 0 turns the check off.
-  long stallSpeed = 1;
+  // trickles (a few bytes a second would otherwise hold an upload for the whole total
+  // time-out), costs this long. A service that thinks longer than this between receiving the
+  // body and answering counts as stalled too. Whole seconds (libcurl's resolution); a
+  // `stallSpeed` of 0 turns the check off.
+  long stallSpeed = 1024;
   std::chrono::seconds stallTime = std::chrono::seconds(30);
   // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
   std::size_t maxBodySize = 1024 * 1024;
@@ -116,6 +131,7 @@ class HttpClient {
   // Sends `request` and returns the reply. An unknown host or a refused connection comes back as
   // status 503 and a time-out or stall as status 504, each with its reason (see
   // HttpResponse::reason). Throws HttpReplyTooLargeError for a 2xx body over the limit,
+  // HttpAbandonedError for an exchange abandoned at the request's word (HttpRequest::abandon),
   // HttpTransportError for every other transport failure, std::system_error when the
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 namespace ostrevane::adapter {
 
 // The termination signals are those by which a CI runner or a user ends a job: SIGHUP, SIGINT
 // and SIGTERM. Once installed, one of them ends the process as its default action would, but
 // with status 128 + N, after every entry still owned by a TemporaryPath has been removed. While
-// a TerminationDeferral exists it ends nothing: it is recorded for the program to act on, and
-// forwarded to every ChildProcess not yet waited for.
+// a TerminationDeferral exists the first one ends nothing: it is recorded for the program to act
+// on, and forwarded to every ChildProcess not yet waited for. A second one (its sender will not
+// wait) is forwarded too and then ends the process as above, with 128 + N of the first.
 //
 // Takes the termination signals over for the whole process. Call once, first thing in main,
 // before any other thread starts: the signals are blocked in the calling thread, and so in
@@ -18,12 +22,16 @@ void installTerminationSignals();
 // The first termination signal received since installTerminationSignals(), 0 for none.
 int receivedTerminationSignal() noexcept;
 
+// When the first termination signal was received; nullopt while none has been.
+std::optional<std::chrono::steady_clock::time_point> terminationSignalTime() noexcept;
+
 // The exit status of a process ended by `signal`, as shells report it.
 constexpr int exitStatusForSignal(int signal) { return 128 + signal; }
 
-// While one exists (they nest), a termination signal is only recorded and forwarded to the
-// children, so that the program can end its work in order: wait for the child, report, remove
-// its files, then end with exitStatusForSignal(receivedTerminationSignal()).
+// While one exists (they nest), the first termination signal is only recorded and forwarded to
+// the children, so that the program can end its work in order: wait for the child, report,
+// remove its files, then end with exitStatusForSignal(receivedTerminationSignal()). That work
+// should be short: a second signal ends the process.
 class TerminationDeferral {
  public:
   TerminationDeferral();

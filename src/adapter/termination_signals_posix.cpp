@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,8 @@ struct State {
   sigset_t childMask{};
   int deferrals = 0;
   std::atomic<int> received{0};
+  // When `received` was set, as steady-clock ticks; written before it.
+  std::atomic<std::chrono::steady_clock::rep> receivedAt{0};
   std::vector<int> children;
   std::vector<std::filesystem::path> temporaries;
 };
@@ -49,8 +52,12 @@ State& state() {
       continue;  // EINTR: a signal outside the set, e.g. one a debugger sends
     }
     std::lock_guard guard(s.lock);
-    int none = 0;
-    s.received.compare_exchange_strong(none, signal);
+    // Only this thread writes them.
+    const bool first = s.received.load() == 0;
+    if (first) {
+      s.receivedAt.store(std::chrono::steady_clock::now().time_since_epoch().count());
+      s.received.store(signal);
+    }
     // A Ctrl-C at the terminal went to its whole foreground process group, the children
     // included: a second one could cut short their own clean-up.
     if (signal != SIGINT || info.si_code != SI_KERNEL) {
@@ -58,7 +65,7 @@ State& state() {
         ::kill(child, signal);
       }
     }
-    if (s.deferrals > 0) {
+    if (s.deferrals > 0 && first) {
       continue;
     }
     for (const auto& path : s.temporaries) {
@@ -67,7 +74,7 @@ State& state() {
     }
     // Not exit(): the other threads are still running, and no static object may be torn down
     // under them.
-    ::_exit(exitStatusForSignal(signal));
+    ::_exit(exitStatusForSignal(s.received.load()));
   }
 }
 
@@ -101,6 +108,15 @@ void installTerminationSignals() {
 }
 
 int receivedTerminationSignal() noexcept { return state().received.load(); }
+
+std::optional<std::chrono::steady_clock::time_point> terminationSignalTime() noexcept {
+  State& s = state();
+  if (s.received.load() == 0) {
+    return std::nullopt;
+  }
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(s.receivedAt.load()));
+}
 
 TerminationDeferral::TerminationDeferral() {
   State& s = state();

@@ -226,6 +226,40 @@ TEST(HttpClient, AServerThatStallsIs504AfterTheStallTime) {
   }
 }
 
+// With the client's own stall speed, a reply slower than 1 KiB a second is a stall, however
+// steadily it comes; a faster one is read to its end. Each body ends after some seconds, so a
+// check that took the slow one for alive would see it whole.
+TEST(HttpClient, TheStallSpeedIsOneKibASecond) {
+  struct Case {
+    const char* name;
+    ScriptedReply reply;
+    int status;
+  };
+  const Case cases[] = {
+      // 4 bytes a second for 6 s.
+      {"4 B/s",
+       {.body = "x", .chunked = true, .repeats = 24, .chunkPause = std::chrono::milliseconds(250)},
+       504},
+      // 4 KiB a second for 3 s.
+      {"4 KiB/s",
+       {.body = std::string(400, 'x'),
+        .chunked = true,
+        .repeats = 30,
+        .chunkPause = std::chrono::milliseconds(100)},
+       200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server;
+    server.enqueue(c.reply);
+    HttpClientOptions options;
+    options.stallTime = std::chrono::seconds(2);
+    HttpClient client(options);
+    auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/slow"});
+    EXPECT_EQ(response.status, c.status) << response.reason;
+  }
+}
+
 TEST(HttpClient, ARequestsOwnTotalTimeoutBoundsThatRequestOnly) {
   LoopbackServer server;
   server.enqueue({.body = "late", .delay = std::chrono::seconds(20)});
@@ -239,6 +273,62 @@ TEST(HttpClient, ARequestsOwnTotalTimeoutBoundsThatRequestOnly) {
   auto clientBound = client.send({.method = "GET", .uri = server.baseUrl() + "/next"});
   EXPECT_EQ(clientBound.status, 200);
   EXPECT_EQ(clientBound.body, "in time");
+}
+
+// A caller may give up on an exchange: while the server has the request and says nothing, or
+// before anything is sent. Without the stall check and within the total time-out, only the
+// caller's word ends the wait.
+TEST(HttpClient, AnExchangeIsAbandonedWhenTheCallerSaysSo) {
+  LoopbackServer server;
+  server.setDefaultReply({.body = "late", .delay = std::chrono::seconds(20)});
+  HttpClient client({.totalTimeout = std::chrono::seconds(60), .stallSpeed = 0});
+  const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
+  try {
+    client.send({.method = "POST",
+                 .uri = server.baseUrl() + "/stage?key=v",
+                 .body = std::string("{}"),
+                 .abandon = [&] { return !server.requests().empty(); }});
+    ADD_FAILURE() << "not abandoned";
+  } catch (const HttpAbandonedError& error) {
+    EXPECT_EQ(std::string(error.what()), "HTTP POST " + origin + " failed: abandoned");
+  }
+  EXPECT_THROW(
+      client.send({.method = "GET", .uri = server.baseUrl() + "/", .abandon = [] { return true; }}),
+      HttpAbandonedError);
+  EXPECT_EQ(server.requests().size(), 1U) << "nothing is sent once abandoned";
+}
+
+// Asking along the way changes nothing for an exchange that is never given up on: the reply,
+// the request's body, and the connection kept for the next request.
+TEST(HttpClient, AnExchangeThatMayBeAbandonedRunsAsAnyOther) {
+  testing::TempDir dir;
+  const std::string content(300 * 1024, 'z');
+  const auto file = dir.write("bundle.bin", content);
+  LoopbackServer server;
+  server.enqueue({.body = "first", .delay = std::chrono::milliseconds(300)});
+  server.enqueue({.status = 404, .body = "second"});
+  HttpClient client;
+  int asked = 0;
+  const auto never = [&] {
+    ++asked;
+    return false;
+  };
+  auto first = client.send(
+      {.method = "POST",
+       .uri = server.baseUrl() + "/up",
+       .body = MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream", file},
+       .abandon = never});
+  auto second = client.send({.method = "GET", .uri = server.baseUrl() + "/", .abandon = never});
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "first");
+  EXPECT_EQ(second.status, 404);
+  EXPECT_EQ(second.body, "second");
+  EXPECT_GT(asked, 2);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  ASSERT_EQ(requests[0].parts.size(), 1U);
+  EXPECT_EQ(requests[0].parts[0].content, content);
+  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
 }
 
 // Peak resident memory of the process so far, in KiB.

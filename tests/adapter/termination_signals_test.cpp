@@ -130,6 +130,33 @@ TEST(TerminationSignals, ADeferredSignalIsRecordedAndForwardedToTheChild) {
   }
 }
 
+// Whoever sends a second signal will not wait for the work that the first one left to do.
+TEST(TerminationSignals, ASecondSignalEndsTheProcessInSpiteOfADeferral) {
+  testing::TempDir dir;
+  const fs::path seen = dir.path() / "seen";
+  EXPECT_EXIT(
+      {
+        installTerminationSignals();
+        TemporaryPath bundle = TemporaryPath::createFile("bundle", ".zip", dir.path());
+        TerminationDeferral deferral;
+        const bool timedBefore = terminationSignalTime().has_value();
+        const auto sent = std::chrono::steady_clock::now();
+        ::kill(::getpid(), SIGINT);
+        while (receivedTerminationSignal() == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto at = terminationSignalTime();
+        const bool timed = at && *at >= sent && *at <= std::chrono::steady_clock::now();
+        writeText(seen, std::to_string(timedBefore) + " " + std::to_string(timed));
+        ::kill(::getpid(), SIGTERM);
+        waitForTheEnd();
+      },
+      ::testing::ExitedWithCode(exitStatusForSignal(SIGINT)), "");
+  // The first signal was timed; the second removed the bundle on its way out.
+  EXPECT_EQ(testing::readFile(seen), "0 1");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"seen"});
+}
+
 TEST(TerminationSignals, ASignalReceivedBeforeTheChildStartsReachesItAtItsStart) {
   testing::TempDir dir;
   const fs::path seen = dir.path() / "seen";

@@ -1,6 +1,10 @@
 #include "cli/commands/trace.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "adapter/child_process.hpp"
@@ -29,6 +33,17 @@ void report(io::Terminal& terminal, std::string_view text) noexcept {
   }
 }
 
+// For an upload starting now: true once a termination signal has come and `grace` has passed
+// since then, or since now when the signal came first.
+std::function<bool()> abandonAfterSignal(std::chrono::milliseconds grace) {
+  const auto start = std::chrono::steady_clock::now();
+  return [start, grace] {
+    const std::optional<std::chrono::steady_clock::time_point> signalled =
+        adapter::terminationSignalTime();
+    return signalled && std::chrono::steady_clock::now() >= std::max(*signalled, start) + grace;
+  };
+}
+
 }  // namespace
 
 Trace::Trace(std::chrono::milliseconds uploadTimeout)
@@ -45,9 +60,6 @@ Trace::Trace(std::chrono::milliseconds uploadTimeout)
           1) {}
 
 void Trace::run() {
-  // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
-  // forwarded to the child, and the call ends in order once the child has ended.
-  adapter::TerminationDeferral deferral;
   run::OstrevaneContext& context = run::ostrevaneContextOf(*this);
   run::printInfo(context);
   io::Clock& clock = context.getClock();
@@ -57,19 +69,27 @@ void Trace::run() {
   if (std::optional<std::string> job = context.getEnvironmentContext().jobName()) {
     parent += ": " + *job;
   }
+  // Asked before any signal is deferred: with a GitHub token it may be the first question to
+  // GitHub, and a cancelled job must not wait for that. Nothing is reported or running yet.
+  const port::Submitter submitter = options::Options::submitter(context);
 
-  const auto upload = [&](const data::DataEvent& stage) {
-    const port::Submitter submitter = options::Options::submitter(context);
+  // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
+  // forwarded to the child, and the call ends in order once the child has ended.
+  adapter::TerminationDeferral deferral;
+
+  // A cancelled job is killed some seconds after its first signal: from then on an upload of
+  // the "running" stage is given up on at once, so that the stage that ends it can still be
+  // sent, and that one gets `grace` (kUploadTimeAfterSignal) before it is given up on too.
+  const auto upload = [&](const data::DataEvent& stage, std::chrono::milliseconds grace) {
     // Telemetry must not decide whether the traced command runs, nor its status: no failure
     // of the upload, whatever it is, leaves here.
     try {
-      const auto result = upload::uploadBundle(context, {{stage},
-                                                         m_identity.build(),
-                                                         m_identity.sha(),
-                                                         m_identity.ref(),
-                                                         submitter,
-                                                         upload::Progress::quiet,
-                                                         m_uploadTimeout});
+      upload::UploadRequest request{
+          {stage}, m_identity.build(), m_identity.sha(), m_identity.ref(), submitter};
+      request.progress = upload::Progress::quiet;
+      request.totalTimeout = m_uploadTimeout;
+      request.abandon = abandonAfterSignal(grace);
+      const auto result = upload::uploadBundle(context, request);
       if (result.isFailure() && upload::timedOut(result.failure())) {
         report(context.getTerminal(), "Upload timed out: " + result.failure().message());
       }
@@ -87,12 +107,12 @@ void Trace::run() {
         parent);
   };
 
-  upload(stage(t1, data::DataEventStatus::running, t1, std::nullopt));
+  upload(stage(t1, data::DataEventStatus::running, t1, std::nullopt), std::chrono::seconds(0));
 
   const std::int64_t t2 = clock.millis();
   if (const int signal = adapter::receivedTerminationSignal(); signal != 0) {
     // Cancelled before the command started: it never runs, and the stage reported running ends.
-    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()));
+    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()), kUploadTimeAfterSignal);
     throw ExitRequest(adapter::exitStatusForSignal(signal));
   }
   int status = 0;
@@ -103,12 +123,13 @@ void Trace::run() {
     status = adapter::ChildProcess::start(m_arguments.value()).wait();
   } catch (const adapter::ChildStartError&) {
     // The stage that was reported running ends as failed; the error then ends the call.
-    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()));
+    upload(stage(t2, data::DataEventStatus::failed, t2, clock.millis()), kUploadTimeAfterSignal);
     throw;
   }
   const std::int64_t t3 = clock.millis();
   upload(stage(t2, status == 0 ? data::DataEventStatus::successful : data::DataEventStatus::failed,
-               t2, t3));
+               t2, t3),
+         kUploadTimeAfterSignal);
   const int signal = adapter::receivedTerminationSignal();
   throw ExitRequest(signal != 0 ? adapter::exitStatusForSignal(signal) : status);
 }

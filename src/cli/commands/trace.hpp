@@ -19,12 +19,18 @@ namespace ostrevane::cli::commands {
 //
 // A termination signal received meanwhile is forwarded to the child; once the child has ended
 // and its stage is uploaded, the call ends with 128 + N. One received before the child starts
-// keeps it from starting: the stage ends as failed.
+// keeps it from starting: the stage ends as failed. An upload of the "running" stage in flight
+// at the signal is given up on at once, and the stage that ends it gets kUploadTimeAfterSignal
+// from the signal or, when it starts later, from its start; a second signal ends the call at
+// once.
 class Trace final : public OstrevaneCommand {
  public:
   // Each of the two uploads is small: a dead service must cost the job seconds, not the HTTP
   // client's total time-out, which is sized for big bundles.
   static constexpr std::chrono::milliseconds kUploadTimeout = std::chrono::seconds(10);
+  // What the stage that ends the command gets once a termination signal has come: a CI runner
+  // kills a cancelled job some seconds after its first signal.
+  static constexpr std::chrono::milliseconds kUploadTimeAfterSignal = std::chrono::seconds(3);
 
   explicit Trace(std::chrono::milliseconds uploadTimeout = kUploadTimeout);
   std::string help() const override { return "Traces execution of a command"; }

@@ -109,6 +109,7 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
   http.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
                                          archive.path()};
   http.totalTimeout = request.totalTimeout;
+  http.abandon = request.abandon;
   // The client opens the archive for the request and closes it before it returns.
   const adapter::HttpResponse response = context.handler().send(http);
 

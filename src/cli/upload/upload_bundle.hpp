@@ -36,6 +36,8 @@ struct UploadRequest {
   // passed through `rewrite` when that is given.
   EventSpool* spool = nullptr;
   std::function<data::DataEvent(data::DataEvent&&)> rewrite{};
+  // When set, the exchange is given up once this answers true (adapter::HttpRequest::abandon).
+  std::function<bool()> abandon{};
 };
 
 // The one upload of the program: assembles the bundle of `request.events` in a temporary

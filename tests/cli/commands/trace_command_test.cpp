@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -249,6 +250,112 @@ TEST_F(TraceCommandTest, ASignalBeforeTheCommandStartsKeepsItFromStarting) {
   EXPECT_EQ(sent[1].status(), data::DataEventStatus::failed);
   EXPECT_TRUE(data::attribute(sent[1], Keys::BUILD_STAGE_COMPLETED_AT).has_value());
   EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
+// A CI runner kills a cancelled job some seconds after its first signal. Whichever upload the
+// signal finds waiting on a service that never answers, the call ends well before that (the
+// bound is only there to catch the old wait of 18 s), with the stage sent, the upload that was
+// given up reported, and nothing left in TMPDIR.
+TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
+  struct Case {
+    std::string name;
+    // The requests answered at once before the service stops answering.
+    std::size_t answered;
+    bool commandRuns;
+    data::DataEventStatus ending;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"running stage", 0, false, data::DataEventStatus::failed},
+                         {"completed stage", 1, true, data::DataEventStatus::successful}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = server.requests().size();
+    server.setDefaultReply({.delay = std::chrono::seconds(60)});
+    for (std::size_t i = 0; i < c.answered; ++i) {
+      server.enqueue({});
+    }
+    const std::filesystem::path marker = work() / ("ran-" + std::to_string(before));
+    std::chrono::steady_clock::time_point signalled;
+    ProcessResult result =
+        run({"trace", "--name", "t", "--", "touch", marker.string()}, gitHubRun(), std::nullopt,
+            [&](int pid) {
+              for (int i = 0; i < 2000 && server.requests().size() <= before + c.answered; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+              signalled = std::chrono::steady_clock::now();
+              ::kill(pid, SIGTERM);
+            });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+
+    EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_EQ(std::filesystem::exists(marker), c.commandRuns);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    // One line for each upload that was given up on.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2 - c.answered) << result.err;
+    std::vector<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 2);
+    ASSERT_EQ(sent[before + 1].events.size(), 1U);
+    EXPECT_EQ(sent[before + 1].events[0].status(), c.ending);
+  }
+}
+
+// With a GitHub token and every identity option given, the submitter is the first thing asked
+// of GitHub. A signal while GitHub says nothing ends the call at once: nothing was reported
+// yet, and the command never starts.
+TEST_F(TraceCommandTest, ASignalWhileGitHubHangsEndsTheCallAtOnce) {
+  LoopbackServer github;
+  github.setDefaultReply({.delay = std::chrono::seconds(60)});
+  std::ofstream(work() / "ostrevane.json") << R"({"collect":{"githubAction":{"enabled":true}}})";
+  std::map<std::string, std::string> variables = gitHubRun();
+  variables["GITHUB_API_URL"] = github.baseUrl();
+  variables["OSTREVANE_GITHUB_TOKEN"] = "ghs_Token0123456789abcdefABCDEF0123456789";
+  const std::filesystem::path marker = work() / "ran";
+  std::chrono::steady_clock::time_point signalled;
+  ProcessResult result =
+      run({"trace", "--name", "t", "--org", "o", "--project", "p", "--module", "m", "--build", "b",
+           "--sha", kSha, "--ref", "refs/heads/main", "--", "touch", marker.string()},
+          variables, std::nullopt, [&](int pid) {
+            for (int i = 0; i < 2000 && github.requests().empty(); ++i) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            signalled = std::chrono::steady_clock::now();
+            ::kill(pid, SIGTERM);
+          });
+  const auto took = std::chrono::steady_clock::now() - signalled;
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_LT(took, std::chrono::seconds(8));
+  EXPECT_EQ(github.requests().size(), 1U);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
+// A second signal does not wait for a command that takes its time over the first: the call ends
+// at once, its temporary files removed, and leaves the command to whoever sent the signals.
+TEST_F(TraceCommandTest, ASecondSignalEndsTheCallAtOnce) {
+  const std::filesystem::path pid = work() / "pid";
+  // Notes each signal and goes on; left alone it ends after some 30 s.
+  const std::string script =
+      "trap 'echo TERM >> \"$0.got\"' TERM; echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; "
+      "exec >/dev/null 2>&1; i=0; while [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done";
+  std::chrono::steady_clock::time_point secondSent;
+  ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c", script, pid.string()},
+                             gitHubRun(), std::nullopt, [&](int tracePid) {
+                               waitForFile(pid);
+                               ::kill(tracePid, SIGTERM);
+                               waitForFile(pid.string() + ".got");
+                               secondSent = std::chrono::steady_clock::now();
+                               ::kill(tracePid, SIGTERM);
+                             });
+  const auto took = std::chrono::steady_clock::now() - secondSent;
+  const int command = std::stoi(ostrevane::testing::readFile(pid));
+  ::kill(command, SIGKILL);
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_LT(took, std::chrono::seconds(8));
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  EXPECT_EQ(uploads().size(), 1U) << "the command had not ended";
 }
 
 TEST_F(TraceCommandTest, ErrorsBeforeTheFirstUploadStartNothing) {

@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Caught by the client's stall check.
         Case{"NeverAnswers", ScriptedReply{.delay = std::chrono::seconds(30)},
              "Upload timed out: 504 Client Error: Client Timeout"},
-        // Fast enough for the stall check, 4 s in all: only trace's own bound ends it.
+        // Fast enough for the stall check (2 KB/s), 4 s in all: only trace's own bound ends it.
         Case{"TricklesAboveTheStallSpeed",
              ScriptedReply{.status = 404,
-                           .body = " ",
+                           .body = std::string(200, ' '),
                            .chunked = true,
                            .repeats = 40,
                            .chunkPause = std::chrono::milliseconds(100)},
