@@ -17,6 +17,10 @@ using Helpers = std::map<std::string, TemplateHelper, std::less<>>;
 
 constexpr std::string_view kHelperMissing = "helperMissing";
 
+// Text that a step reads or copies costs a step more for every so many bytes, so that long
+// literals, names and parameters cannot make a step dear.
+constexpr std::size_t kBytesPerStep = 64;
+
 // The data variables (@index, @key, @first, @last) of the innermost #each.
 struct Data {
   std::optional<TemplateValue> index;
@@ -122,6 +126,7 @@ class Renderer {
       case Expression::Kind::String:
       case Expression::Kind::Number:
       case Expression::Kind::Boolean:
+        step(node, expression.literal.size() / kBytesPerStep);
         return literal(expression);
       case Expression::Kind::Null:
       case Expression::Kind::Undefined:
@@ -162,7 +167,8 @@ class Renderer {
     for (std::size_t i = first; i < path.parts.size() && value != nullptr; ++i) {
       // A look-up through an object compares names one by one: a step for each.
       const TemplateValue::Object* object = value->asObject();
-      step(node, object != nullptr ? object->size() : 1);
+      step(node,
+           (object != nullptr ? object->size() : 1) * (1 + path.parts[i].size() / kBytesPerStep));
       value = member(*value, path.parts[i]);
     }
     return value;
@@ -192,6 +198,10 @@ class Renderer {
     for (const Expression& param : node.call.params) {
       const TemplateValue* value = evaluate(node, param);
       params.push_back(value != nullptr ? value : &kNull);
+      // A helper may read its parameters' text.
+      if (value != nullptr && value->asText() != nullptr) {
+        step(node, value->asText()->size() / kBytesPerStep);
+      }
     }
     const TemplateValue& context = params.empty() ? *m_depths.back() : *params.front();
     try {
@@ -256,19 +266,21 @@ class Renderer {
         renderProgram(*node.program, *value, data);
       }
     } else {
-      each(node, value, data, otherwise);
+      each(node, value, otherwise);
     }
   }
 
   template <class Otherwise>
-  void each(const Node& node, const TemplateValue* value, const Data& outer, Otherwise otherwise) {
+  void each(const Node& node, const TemplateValue* value, Otherwise otherwise) {
     std::size_t count = 0;
     auto item = [&](const TemplateValue& element, TemplateValue key, std::size_t index,
                     std::size_t size) {
       // A pass counts even when its body is empty: an #each nested deep writes nothing but
       // still goes round.
-      step(node);
-      Data data = outer;
+      const std::string* name = key.asText();
+      step(node, 1 + (name != nullptr ? name->size() / kBytesPerStep : 0));
+      // Each pass sets all four, so nothing is taken from the enclosing #each.
+      Data data;
       data.index = TemplateValue(TemplateValue::Number{std::to_string(index)});
       data.key = std::move(key);
       data.first = TemplateValue(index == 0);

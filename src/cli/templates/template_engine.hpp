@@ -31,7 +31,8 @@ struct RenderLimits {
   // The most bytes that the output may hold.
   std::size_t maxOutput = SIZE_MAX;
   // The most steps: one for each tag, text and comment rendered, for each pass of an #each
-  // and for each member of an object that a path looks through.
+  // and for each member of an object that a path looks through; text that a step reads or
+  // copies (a literal, a name, a helper's parameter) adds one for every 64 bytes.
   std::size_t maxSteps = kDefaultMaxSteps;
 };
 

@@ -136,6 +136,8 @@ TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
       {nestedEach(6, "{{random 0}}{{! nothing }}{{#if this}}{{/if}}"), module, tooManySteps},
       {nestedEach(6, "{{random 0 ../env ../env ../env ../env}}"), module, tooManySteps},
       {nestedEach(4, "{{#if ../../../env.VARIABLE_59}}{{/if}}"), module, tooManySteps},
+      // Long text read at each step costs steps of its own.
+      {nestedEach(6, "{{#if " + std::string(64 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
   };
   for (const Case& c : cases) {
     try {
@@ -143,6 +145,21 @@ TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
       ADD_FAILURE() << c.text.substr(0, 80);
     } catch (const TemplateEvaluationError& error) {
       EXPECT_EQ(std::string(error.what()), c.message) << c.text.substr(0, 80);
+    }
+  }
+  // Long names and values of the environment, the longest that Linux passes.
+  Entries longVariables;
+  for (int i = 0; i < 16; ++i) {
+    longVariables.emplace_back(std::string(128 * 1024 - 8, 'N') + std::to_string(10 + i), "v");
+  }
+  longVariables.emplace_back("ZEROS", std::string(128 * 1024, '0'));
+  RunContextFixture longFixture(longVariables);
+  for (const std::string& text : {nestedEach(5, ""), nestedEach(5, "{{random @root.env.ZEROS}}")}) {
+    try {
+      eval(*longFixture.context, text, {}, module);
+      ADD_FAILURE() << text;
+    } catch (const TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), tooManySteps) << text;
     }
   }
 }
