@@ -72,9 +72,10 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
 
     TemplateEngine engine;
     registerHelpersFor(engine, infrastructure);
-    std::string result = engine.compileInline(templateText)
-                             .apply(TemplateValue(std::move(model)),
-                                    RenderLimits{limits.maxLength, limits.maxSteps});
+    std::string result =
+        engine.compileInline(templateText)
+            .apply(TemplateValue(std::move(model)),
+                   RenderLimits{.maxOutput = limits.maxLength, .maxSteps = limits.maxSteps});
     return std::string(text::trim(result));
   } catch (const TemplateLimitError& error) {
     // In the words of the option, as for a value given on the command line.

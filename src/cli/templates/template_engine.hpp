@@ -23,9 +23,9 @@ class TemplateError : public std::runtime_error {
 
 // Bounds on one application of a template, so that no template can run or grow without end.
 struct RenderLimits {
-  // A million steps: a template that reads a few values takes tens of them, and an #each
-  // over every variable of a large environment with a few tags inside takes some tens of
-  // thousands; a million still ends well within a second.
+  // A million steps: a template that reads a few variables of an environment of some hundred
+  // takes about a thousand, an #each over all of them with a few tags inside some thousands;
+  // a million still ends well within a second.
   static constexpr std::size_t kDefaultMaxSteps = 1'000'000;
 
   // The most bytes that the output may hold.
