@@ -1,11 +1,11 @@
 // Evaluating hostile --module templates through the option's default (Options::moduleId) over
 // an environment of 60 variables: #each nested 5 and 6 deep writing a character, 10,000 copies
 // of {{random 4096}}, #each nested 6 deep writing nothing, and a few more whose steps would cost
-// much if a step were dear. Each must end with its message within 1 s and 100 MB: the time is
-// the benchmark's own, "peak_heap_MB" the most heap held at once during one evaluation (every
-// allocation of the process counted), "max_rss_MB" the process's peak resident size so far (run
-// one case per process with --benchmark_filter for a figure of that case alone). A plain
-// template that succeeds is measured beside them.
+// much if a step were dear (two of them over 16 variables with names of 128 KiB). Each must end
+// with its message within 1 s and 100 MB: the time is the benchmark's own, "peak_heap_MB" the most
+// heap held at once during one evaluation (every allocation of the process counted), "max_rss_MB"
+// the process's peak resident size so far (run one case per process with --benchmark_filter for a
+// figure of that case alone). A plain template that succeeds is measured beside them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
