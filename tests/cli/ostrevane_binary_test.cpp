@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/process_runner.hpp"
 #include "support/run_directories.hpp"
@@ -193,6 +194,46 @@ TEST_F(OstrevaneBinaryTest, TheConfigurationIsReadOnceACall) {
   EXPECT_EQ(piped.out, "0.0.15\n");
   EXPECT_EQ(piped.err, "");
   EXPECT_EQ(attachmentDirectories(), 0U);
+}
+
+TEST_F(OstrevaneBinaryTest, AHostileTemplateEndsTheCallNamingItsOption) {
+  std::string random;
+  for (int i = 0; i < 10'000; ++i) {
+    random += "{{random 4096}}";
+  }
+  std::string steps = "{{#each env}}";
+  std::string parents;
+  for (int i = 1; i < 6; ++i) {
+    parents += "../";
+    steps += "{{#each " + parents + "env}}";
+  }
+  for (int i = 0; i < 6; ++i) {
+    steps += "{{/each}}";
+  }
+  std::map<std::string, std::string> environment = {{"TMPDIR", tmp().string()}};
+  for (int i = 0; i < 60; ++i) {
+    environment.emplace("VARIABLE_" + std::to_string(i), "value");
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"{\"moduleId\": \"" + random + "\"}",
+       "Value of --module too long: 69632 bytes (limit 65536)\n"},
+      {"{\"buildId\": \"" + steps + "\"}",
+       "Template of --build needs too many steps (limit 1000000)\n"},
+  };
+  for (const auto& [config, message] : cases) {
+    SCOPED_TRACE(message);
+    write("ostrevane.json", config);
+    const bool module = config.find("moduleId") != std::string::npos;
+    ProcessResult result = ostrevane::testing::runProcess(
+        {.arguments = {OSTREVANE_BINARY, "--config", "ostrevane.json", "collect", "--org", "o",
+                       "--project", "p", module ? "--build" : "--module", module ? "b" : "m"},
+         .environment = environment,
+         .workingDirectory = work()});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(attachmentDirectories(), 0U);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cli/templates/eval.hpp"
+#include "port/identity_limits.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::cli::options {
@@ -121,12 +122,16 @@ parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options
 namespace {
 
 // The text of a configuration template when there is one and it evaluates to non-blank text.
+// The rendering stops as soon as the text passes the limit of the value that it makes.
 std::optional<std::string> templateText(run::Infrastructure& infrastructure,
-                                        const std::optional<std::string>& pattern) {
+                                        const std::optional<std::string>& pattern,
+                                        std::string_view option) {
   if (!pattern) {
     return std::nullopt;
   }
-  std::string text = templates::eval(infrastructure, *pattern);
+  std::string text = templates::eval(
+      infrastructure, *pattern, {},
+      templates::EvalLimits{.option = option, .maxLength = port::kMaxIdentityValueLength});
   if (text::isBlank(text)) {
     return std::nullopt;
   }
@@ -136,14 +141,14 @@ std::optional<std::string> templateText(run::Infrastructure& infrastructure,
 }  // namespace
 
 std::optional<port::ModuleId> Options::moduleId(run::Infrastructure& infrastructure) {
-  if (auto text = templateText(infrastructure, infrastructure.getConfig().moduleId)) {
+  if (auto text = templateText(infrastructure, infrastructure.getConfig().moduleId, "--module")) {
     return port::ModuleId::moduleIdFrom(*text);
   }
   return infrastructure.getEnvironmentContext().moduleId();
 }
 
 std::optional<port::BuildId> Options::buildId(run::Infrastructure& infrastructure) {
-  if (auto text = templateText(infrastructure, infrastructure.getConfig().buildId)) {
+  if (auto text = templateText(infrastructure, infrastructure.getConfig().buildId, "--build")) {
     return port::BuildId::of(*text);
   }
   return infrastructure.getEnvironmentContext().buildId();

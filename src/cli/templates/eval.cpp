@@ -55,7 +55,7 @@ TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& 
 }
 
 std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
-                 const TemplateValue::Object& variables) {
+                 const TemplateValue::Object& variables, const EvalLimits& limits) {
   try {
     TemplateValue::Object model;
     for (const auto& entry : variables) {
@@ -72,8 +72,21 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
 
     TemplateEngine engine;
     registerHelpersFor(engine, infrastructure);
-    std::string result = engine.compileInline(templateText).apply(TemplateValue(std::move(model)));
+    std::string result =
+        engine.compileInline(templateText)
+            .apply(TemplateValue(std::move(model)),
+                   RenderLimits{.maxOutput = limits.maxLength, .maxSteps = limits.maxSteps});
     return std::string(text::trim(result));
+  } catch (const TemplateLimitError& error) {
+    // In the words of the option, as for a value given on the command line.
+    const std::string option = limits.option.empty() ? "the template" : std::string(limits.option);
+    if (error.bound() == TemplateLimitError::Bound::output) {
+      throw TemplateEvaluationError("Value of " + option +
+                                    " too long: " + std::to_string(error.reached()) +
+                                    " bytes (limit " + std::to_string(limits.maxLength) + ")");
+    }
+    throw TemplateEvaluationError("Template of " + option + " needs too many steps (limit " +
+                                  std::to_string(limits.maxSteps) + ")");
   } catch (const std::exception& error) {
     throw TemplateEvaluationError(error.what());
   }

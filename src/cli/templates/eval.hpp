@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,11 +50,23 @@ class RandomString final : public Fn {
 // "helperMissing", which fails with "Missing key <tag>.". Returns `engine`.
 TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& infrastructure);
 
+// The bounds of one evaluation, and the option whose value it makes, for the messages.
+struct EvalLimits {
+  // The option's name as the command line writes it, e.g. "--module".
+  std::string_view option;
+  // The most bytes that the rendered text may hold.
+  std::size_t maxLength = SIZE_MAX;
+  std::size_t maxSteps = RenderLimits::kDefaultMaxSteps;
+};
+
 // Evaluates an option-value template over the model {"env": the process variables, names
 // exactly as written} plus `variables` (already plain values; "env" wins a shared name),
 // with a new engine each time, and trims the result. Throws TemplateEvaluationError with
-// the underlying failure's message.
+// the underlying failure's message. Rendering stops as soon as its text passes
+// `limits.maxLength` ("Value of --module too long: <n> bytes (limit <max>)", n being the
+// length reached when it stopped) or its steps pass `limits.maxSteps` ("Template of --module
+// needs too many steps (limit <max>)").
 std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
-                 const TemplateValue::Object& variables = {});
+                 const TemplateValue::Object& variables = {}, const EvalLimits& limits = {});
 
 }  // namespace ostrevane::cli::templates

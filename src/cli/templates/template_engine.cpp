@@ -1,6 +1,6 @@
 #include "cli/templates/template_engine.hpp"
 
-#include <deque>
+#include <map>
 #include <optional>
 
 #include "cli/templates/handlebars_ast.hpp"
@@ -17,6 +17,10 @@ using Helpers = std::map<std::string, TemplateHelper, std::less<>>;
 
 constexpr std::string_view kHelperMissing = "helperMissing";
 
+// Text that a step reads or copies costs a step more for every so many bytes, so that long
+// literals, names and parameters cannot make a step dear.
+constexpr std::size_t kBytesPerStep = 64;
+
 // The data variables (@index, @key, @first, @last) of the innermost #each.
 struct Data {
   std::optional<TemplateValue> index;
@@ -27,7 +31,8 @@ struct Data {
 
 class Renderer {
  public:
-  Renderer(const Helpers& helpers, const TemplateValue& root) : m_helpers(helpers), m_root(root) {}
+  Renderer(const Helpers& helpers, const TemplateValue& root, const RenderLimits& limits)
+      : m_helpers(helpers), m_root(root), m_limits(limits) {}
 
   std::string render(const Program& program) {
     m_depths.push_back(&m_root);
@@ -36,15 +41,53 @@ class Renderer {
   }
 
  private:
-  [[noreturn]] static void failAt(const Node& node, const std::string& message) {
-    throw TemplateError("inline:" + std::to_string(node.line) + ":" + std::to_string(node.column) +
-                        ": " + message);
+  static std::string where(const Node& node) {
+    return "inline:" + std::to_string(node.line) + ":" + std::to_string(node.column) + ": ";
   }
 
-  // Keeps a value made during rendering alive until the end (pointers into a deque stay valid).
-  const TemplateValue* keep(TemplateValue value) {
-    m_made.push_back(std::move(value));
-    return &m_made.back();
+  [[noreturn]] static void failAt(const Node& node, const std::string& message) {
+    throw TemplateError(where(node) + message);
+  }
+
+  // The value of a literal, made once for each literal of the template however often it is
+  // evaluated (the map's elements stay where they are).
+  const TemplateValue* literal(const Expression& expression) {
+    auto found = m_literals.find(&expression);
+    if (found != m_literals.end()) {
+      return &found->second;
+    }
+    TemplateValue value;
+    if (expression.kind == Expression::Kind::String) {
+      value = TemplateValue(expression.literal);
+    } else if (expression.kind == Expression::Kind::Number) {
+      value = TemplateValue(TemplateValue::Number{expression.literal});
+    } else {
+      value = TemplateValue(expression.literal == "true");
+    }
+    return &m_literals.emplace(&expression, std::move(value)).first->second;
+  }
+
+  // Counts `count` steps of the work at `node`.
+  void step(const Node& node, std::size_t count = 1) {
+    if (count > m_limits.maxSteps - m_steps) {
+      throw TemplateLimitError(
+          TemplateLimitError::Bound::steps, m_limits.maxSteps,
+          where(node) + "more than " + std::to_string(m_limits.maxSteps) + " steps");
+    }
+    m_steps += count;
+  }
+
+  // Adds `text` to the output, or fails without adding it when the output would pass its
+  // limit.
+  void write(const Node& node, std::string_view text) {
+    if (text.size() > m_limits.maxOutput - m_out.size()) {
+      const std::size_t reached = m_out.size() + text.size();
+      throw TemplateLimitError(TemplateLimitError::Bound::output, reached,
+                               where(node) + "output of " + std::to_string(reached) +
+                                   " bytes passes the limit of " +
+                                   std::to_string(m_limits.maxOutput));
+    }
+    m_out += text;
   }
 
   void renderProgram(const Program& program, const TemplateValue& context, const Data& data) {
@@ -56,9 +99,10 @@ class Renderer {
     const Data* saved = m_data;
     m_data = &data;
     for (const Node& node : program.body) {
+      step(node);
       switch (node.kind) {
         case Node::Kind::Content:
-          m_out += node.value;
+          write(node, node.value);
           break;
         case Node::Kind::Comment:
           break;
@@ -77,24 +121,23 @@ class Renderer {
   }
 
   // The value an expression stands for; null when a path finds nothing.
-  const TemplateValue* evaluate(const Expression& expression) {
+  const TemplateValue* evaluate(const Node& node, const Expression& expression) {
     switch (expression.kind) {
       case Expression::Kind::String:
-        return keep(TemplateValue(expression.literal));
       case Expression::Kind::Number:
-        return keep(TemplateValue(TemplateValue::Number{expression.literal}));
       case Expression::Kind::Boolean:
-        return keep(TemplateValue(expression.literal == "true"));
+        step(node, expression.literal.size() / kBytesPerStep);
+        return literal(expression);
       case Expression::Kind::Null:
       case Expression::Kind::Undefined:
         return nullptr;
       case Expression::Kind::Path:
-        return lookup(expression);
+        return lookup(node, expression);
     }
     return nullptr;
   }
 
-  const TemplateValue* lookup(const Expression& path) {
+  const TemplateValue* lookup(const Node& node, const Expression& path) {
     const TemplateValue* value = nullptr;
     std::size_t first = 0;
     if (path.data) {
@@ -122,6 +165,10 @@ class Renderer {
       value = m_depths[m_depths.size() - 1 - path.parents];
     }
     for (std::size_t i = first; i < path.parts.size() && value != nullptr; ++i) {
+      // A look-up through an object compares names one by one: a step for each.
+      const TemplateValue::Object* object = value->asObject();
+      step(node,
+           (object != nullptr ? object->size() : 1) * (1 + path.parts[i].size() / kBytesPerStep));
       value = member(*value, path.parts[i]);
     }
     return value;
@@ -145,12 +192,18 @@ class Renderer {
   }
 
   TemplateValue callHelper(const Node& node, std::string_view name, const TemplateHelper& body) {
-    std::vector<TemplateValue> params;
+    // The values themselves are not copied: a parameter may be the whole environment.
+    static const TemplateValue kNull;
+    std::vector<const TemplateValue*> params;
     for (const Expression& param : node.call.params) {
-      const TemplateValue* value = evaluate(param);
-      params.push_back(value != nullptr ? *value : TemplateValue());
+      const TemplateValue* value = evaluate(node, param);
+      params.push_back(value != nullptr ? value : &kNull);
+      // A helper may read its parameters' text.
+      if (value != nullptr && value->asText() != nullptr) {
+        step(node, value->asText()->size() / kBytesPerStep);
+      }
     }
-    const TemplateValue& context = params.empty() ? *m_depths.back() : params.front();
+    const TemplateValue& context = params.empty() ? *m_depths.back() : *params.front();
     try {
       return body(HelperCall{name, context, params, node.source});
     } catch (const TemplateError&) {
@@ -174,7 +227,7 @@ class Renderer {
       }
       text = callHelper(node, name, *missing).toText();
     } else {
-      const TemplateValue* value = evaluate(call.head);
+      const TemplateValue* value = evaluate(node, call.head);
       if (value == nullptr || value->isNull()) {
         if (missing != nullptr) {
           text = callHelper(node, call.head.parts.empty() ? "" : call.head.parts.back(), *missing)
@@ -184,12 +237,12 @@ class Renderer {
         text = value->toText();
       }
     }
-    m_out += node.escaped ? escapeHtml(text) : text;
+    write(node, node.escaped ? escapeHtml(text) : text);
   }
 
   void block(const Node& node) {
     const std::string& name = node.call.head.parts[0];
-    const TemplateValue* value = evaluate(node.call.params.front());
+    const TemplateValue* value = evaluate(node, node.call.params.front());
     const TemplateValue& context = *m_depths.back();
     const Data& data = *m_data;
     auto otherwise = [&] {
@@ -213,16 +266,21 @@ class Renderer {
         renderProgram(*node.program, *value, data);
       }
     } else {
-      each(node, value, data, otherwise);
+      each(node, value, otherwise);
     }
   }
 
   template <class Otherwise>
-  void each(const Node& node, const TemplateValue* value, const Data& outer, Otherwise otherwise) {
+  void each(const Node& node, const TemplateValue* value, Otherwise otherwise) {
     std::size_t count = 0;
     auto item = [&](const TemplateValue& element, TemplateValue key, std::size_t index,
                     std::size_t size) {
-      Data data = outer;
+      // A pass counts even when its body is empty: an #each nested deep writes nothing but
+      // still goes round.
+      const std::string* name = key.asText();
+      step(node, 1 + (name != nullptr ? name->size() / kBytesPerStep : 0));
+      // Each pass sets all four, so nothing is taken from the enclosing #each.
+      Data data;
       data.index = TemplateValue(TemplateValue::Number{std::to_string(index)});
       data.key = std::move(key);
       data.first = TemplateValue(index == 0);
@@ -251,7 +309,9 @@ class Renderer {
   const TemplateValue& m_root;
   std::vector<const TemplateValue*> m_depths;
   const Data* m_data = nullptr;
-  std::deque<TemplateValue> m_made;
+  const RenderLimits& m_limits;
+  std::size_t m_steps = 0;
+  std::map<const Expression*, TemplateValue> m_literals;
   std::string m_out;
 };
 
@@ -295,8 +355,8 @@ CompiledTemplate::CompiledTemplate(
     std::shared_ptr<const std::map<std::string, TemplateHelper, std::less<>>> helpers)
     : m_program(std::move(program)), m_helpers(std::move(helpers)) {}
 
-std::string CompiledTemplate::apply(const TemplateValue& model) const {
-  return Renderer(*m_helpers, model).render(*m_program);
+std::string CompiledTemplate::apply(const TemplateValue& model, const RenderLimits& limits) const {
+  return Renderer(*m_helpers, model, limits).render(*m_program);
 }
 
 TemplateEngine::TemplateEngine() : m_helpers(std::make_shared<Helpers>()) {}

@@ -9,6 +9,7 @@
 #include "cli/env/ostrevane_cli_environment.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/bundle_collector.hpp"
+#include "port/identity_limits.hpp"
 #include "text/control_characters.hpp"
 
 namespace ostrevane::cli::upload {
@@ -23,17 +24,12 @@ using Result = core::OstrevaneResult<CollectResponse>;
 // adapter::HttpResponse::reason); a server's own 504 has no reason phrase.
 constexpr std::string_view kClientTimeout = "504 Client Error: Client Timeout";
 
-// Each identity value goes into the upload address, percent-encoded (up to three bytes each).
-// Longer values than this are mistakes, and together they would pass the transport's own limit
-// on an address's length, whose failure names neither the value nor the limit.
-constexpr std::size_t kMaxIdentityValueLength = 64 * 1024;
-
 void requireIdentityLengths(const UploadRequest& request) {
   const auto check = [](std::string_view name, std::string_view value) {
-    if (value.size() > kMaxIdentityValueLength) {
+    if (value.size() > port::kMaxIdentityValueLength) {
       throw std::length_error("Value of " + std::string(name) +
                               " too long: " + std::to_string(value.size()) + " bytes (limit " +
-                              std::to_string(kMaxIdentityValueLength) + ")");
+                              std::to_string(port::kMaxIdentityValueLength) + ")");
     }
   };
   check("--org", request.build.orgId().value());

@@ -105,6 +105,52 @@ TEST_F(OptionsTest, ModuleAndBuildDefaultsComeFromTheConfigurationTemplates) {
   EXPECT_EQ(settle(unset, {"--org", "o", "--project", "p", "--build", "given"}), "");
 }
 
+TEST_F(OptionsTest, TemplatesStopAtTheLimitsOfTheirOption) {
+  std::string random;
+  for (int i = 0; i < 10'000; ++i) {
+    random += "{{random 4096}}";
+  }
+  const std::string emptyEach =
+      "{{#each env}}{{#each ../env}}{{#each ../../env}}{{#each ../../../env}}{{/each}}{{/each}}"
+      "{{/each}}{{/each}}";
+  Entries variables;
+  for (int i = 0; i < 60; ++i) {
+    variables.emplace_back("V" + std::to_string(i), "v");
+  }
+  const std::vector<std::string> identity = {"--org", "o", "--project", "p"};
+  struct Case {
+    std::string moduleTemplate;
+    std::string buildTemplate;
+    std::string message;
+  };
+  const Case cases[] = {
+      {random, "b", "Value of --module too long: 69632 bytes (limit 65536)"},
+      {"m", random, "Value of --build too long: 69632 bytes (limit 65536)"},
+      {emptyEach, "b", "Template of --module needs too many steps (limit 1000000)"},
+      {"m", emptyEach, "Template of --build needs too many steps (limit 1000000)"},
+  };
+  for (const Case& c : cases) {
+    config::OstrevaneConfig config;
+    config.moduleId = c.moduleTemplate;
+    config.buildId = c.buildTemplate;
+    RunContextFixture fixture(variables, config);
+    try {
+      settle(fixture, identity);
+      ADD_FAILURE() << c.message;
+    } catch (const templates::TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    // Given on the command line, the option's template is never evaluated.
+    EXPECT_EQ(settle(fixture, plus(identity, {"--module", "m", "--build", "b"})), "");
+  }
+  // A value of the limit's length is taken whole.
+  config::OstrevaneConfig config;
+  config.moduleId = random.substr(0, 16 * std::string("{{random 4096}}").size());
+  RunContextFixture fixture(variables, config);
+  EXPECT_EQ(settle(fixture, plus(identity, {"--build", "b"})), "");
+  EXPECT_EQ(command.module->toString().size(), 65536U);
+}
+
 TEST_F(OptionsTest, ListOptions) {
   RunContextFixture fixture;
   using env::CollectionType;

@@ -80,5 +80,106 @@ TEST(EvalTest, FailuresCarryTheUnderlyingMessage) {
   }
 }
 
+// `body` inside `depth` nested #each blocks over the environment ("../" reaching it from
+// inside), as in {{#each env}}{{#each ../env}}x{{/each}}{{/each}} for depth 2 and body x.
+std::string nestedEach(int depth, const std::string& body) {
+  std::string text = "{{#each env}}";
+  std::string parents;
+  for (int i = 1; i < depth; ++i) {
+    parents += "../";
+    text += "{{#each " + parents + "env}}";
+  }
+  text += body;
+  for (int i = 0; i < depth; ++i) {
+    text += "{{/each}}";
+  }
+  return text;
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
+}
+
+Entries sixtyVariables() {
+  Entries entries;
+  for (int i = 0; i < 60; ++i) {
+    entries.emplace_back("VARIABLE_" + std::to_string(i), "value " + std::to_string(i));
+  }
+  return entries;
+}
+
+// Templates that would run for minutes and take gigabytes if left alone: each ends with the
+// message of the option whose value it makes.
+TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
+  RunContextFixture fixture(sixtyVariables());
+  auto& context = *fixture.context;
+  const EvalLimits module{.option = "--module", .maxLength = 65536};
+  const EvalLimits build{.option = "--build", .maxLength = 65536};
+  struct Case {
+    std::string text;
+    const EvalLimits& limits;
+    std::string message;
+  };
+  const std::string tooManySteps = "Template of --module needs too many steps (limit 1000000)";
+  const Case cases[] = {
+      {nestedEach(5, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
+      {nestedEach(6, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
+      {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 65540 bytes (limit 65536)"},
+      {repeated("{{random 4096}}", 10'000), build,
+       "Value of --build too long: 69632 bytes (limit 65536)"},
+      // Nothing written at all: only the steps end it.
+      {nestedEach(6, ""), module, tooManySteps},
+      {nestedEach(6, "{{random 0}}{{! nothing }}{{#if this}}{{/if}}"), module, tooManySteps},
+      {nestedEach(6, "{{random 0 ../env ../env ../env ../env}}"), module, tooManySteps},
+      {nestedEach(4, "{{#if ../../../env.VARIABLE_59}}{{/if}}"), module, tooManySteps},
+      // Long text read at each step costs steps of its own.
+      {nestedEach(6, "{{#if " + std::string(64 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
+  };
+  for (const Case& c : cases) {
+    try {
+      eval(context, c.text, {}, c.limits);
+      ADD_FAILURE() << c.text.substr(0, 80);
+    } catch (const TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.text.substr(0, 80);
+    }
+  }
+  // Long names and values of the environment, the longest that Linux passes.
+  Entries longVariables;
+  for (int i = 0; i < 16; ++i) {
+    longVariables.emplace_back(std::string(128 * 1024 - 8, 'N') + std::to_string(10 + i), "v");
+  }
+  longVariables.emplace_back("ZEROS", std::string(128 * 1024, '0'));
+  RunContextFixture longFixture(longVariables);
+  for (const std::string& text : {nestedEach(5, ""), nestedEach(5, "{{random @root.env.ZEROS}}")}) {
+    try {
+      eval(*longFixture.context, text, {}, module);
+      ADD_FAILURE() << text;
+    } catch (const TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), tooManySteps) << text;
+    }
+  }
+}
+
+TEST(EvalTest, TextUpToTheLimitIsKeptWhole) {
+  RunContextFixture fixture(sixtyVariables());
+  auto& context = *fixture.context;
+  const EvalLimits limits{.option = "--module", .maxLength = 65536};
+  std::string whole = eval(context, repeated("{{random 4096}}", 16), {}, limits);
+  EXPECT_EQ(whole.size(), 65536U);
+  EXPECT_TRUE(onlyAlphabet(whole));
+  // Escaping counts: 13,107 "&amp;" and one more byte are past the limit.
+  RunContextFixture amp(Entries{{"AMP", "&"}});
+  EXPECT_EQ(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "x", {}, limits).size(), 65536U);
+  EXPECT_THROW(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "xy", {}, limits),
+               TemplateEvaluationError);
+  // A template that goes round the environment a sensible number of times is far from the
+  // bound on steps.
+  EXPECT_EQ(eval(context, nestedEach(2, "{{#if @first}}{{@index}}{{/if}}")).size(), 60U);
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::templates

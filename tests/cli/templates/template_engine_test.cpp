@@ -203,7 +203,7 @@ TEST(TemplateEngineTest, HelpersGetTheirParametersAndTheTagText) {
   engine.registerHelper("show", [&](const HelperCall& call) {
     std::string text = std::string(call.name) + "(" + call.context.toText();
     for (const auto& param : call.params) {
-      text += "|" + (param.isNull() ? std::string("null") : param.toText());
+      text += "|" + (param->isNull() ? std::string("null") : param->toText());
     }
     seen.emplace_back(call.block);
     return TemplateValue(text + ")");
@@ -293,6 +293,34 @@ TEST(TemplateEngineTest, BadOrUnsupportedTemplatesFailToCompile) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
           << c.text << " -> " << error.what();
     }
+  }
+}
+
+TEST(TemplateEngineTest, RenderingStopsAtTheFirstBoundPassed) {
+  const Object model = {{"l", List{"ab", "ab", "ab"}}, {"n", List(60, TemplateValue("x"))}};
+  const auto compiled = TemplateEngine().compileInline("{{#each l}}-{{this}}{{/each}}");
+  EXPECT_EQ(compiled.apply(model, RenderLimits{.maxOutput = 9}), "-ab-ab-ab");
+  try {
+    compiled.apply(model, RenderLimits{.maxOutput = 8});
+    ADD_FAILURE() << "rendered";
+  } catch (const TemplateLimitError& error) {
+    EXPECT_EQ(error.bound(), TemplateLimitError::Bound::output);
+    EXPECT_EQ(error.reached(), 9U);
+    EXPECT_STREQ(error.what(), "inline:1:13: output of 9 bytes passes the limit of 8");
+  }
+  // An #each that writes nothing still counts its passes: 60^6 of them here.
+  std::string deep;
+  for (int i = 0; i < 6; ++i) {
+    deep = "{{#each @root.n}}" + deep + "{{/each}}";
+  }
+  try {
+    TemplateEngine().compileInline(deep).apply(model);
+    ADD_FAILURE() << "rendered";
+  } catch (const TemplateLimitError& error) {
+    EXPECT_EQ(error.bound(), TemplateLimitError::Bound::steps);
+    EXPECT_EQ(error.reached(), RenderLimits::kDefaultMaxSteps);
+    EXPECT_NE(std::string(error.what()).find(": more than 1000000 steps"), std::string::npos)
+        << error.what();
   }
 }
 
