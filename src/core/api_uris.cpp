@@ -67,29 +67,36 @@ port::Uri asBaseUri(const port::Uri& uri) {
   return port::Uri(std::move(components));
 }
 
-std::string maskUserInfo(const port::Uri& uri) {
-  if (!uri.userInfo()) {
-    return uri.toString();
-  }
-  port::Uri::Components components = uri.components();
-  components.userInfo = "***";
-  return port::Uri(std::move(components)).toString();
-}
+namespace {
 
-port::Uri withoutUserInfo(const port::Uri& uri) {
+// `uri` with its user information replaced by `replacement`, or left out when there is none.
+// The user information ends at the first "@", so the host keeps the rest of a password that
+// holds an "@" of its own ("user:p@ss@host"); no host name holds one, so that goes too.
+std::optional<port::Uri> withUserInfo(const port::Uri& uri,
+                                      std::optional<std::string> replacement) {
   const std::optional<std::string>& host = uri.host();
   const std::size_t at = host ? host->rfind('@') : std::string::npos;
   if (!uri.userInfo() && at == std::string::npos) {
-    return uri;
+    return std::nullopt;
   }
   port::Uri::Components components = uri.components();
-  components.userInfo.reset();
-  // The user information ends at the first "@", so the host keeps the rest of a password that
-  // holds an "@" of its own ("user:p@ss@host"); no host name holds one.
+  components.userInfo = std::move(replacement);
   if (at != std::string::npos) {
     components.host = host->substr(at + 1);
   }
   return port::Uri(std::move(components));
+}
+
+}  // namespace
+
+std::string maskUserInfo(const port::Uri& uri) {
+  std::optional<port::Uri> masked = withUserInfo(uri, "***");
+  return masked ? masked->toString() : uri.toString();
+}
+
+port::Uri withoutUserInfo(const port::Uri& uri) {
+  std::optional<port::Uri> without = withUserInfo(uri, std::nullopt);
+  return without ? std::move(*without) : uri;
 }
 
 }  // namespace ostrevane::core

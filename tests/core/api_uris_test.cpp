@@ -102,6 +102,8 @@ TEST(MaskUserInfo, HidesTheUserInformationOnly) {
   EXPECT_EQ(maskUserInfo(port::Uri::of("https://user:secret@h:1/api?q=1")),
             "https://***@h:1/api?q=1");
   EXPECT_EQ(maskUserInfo(port::Uri::of("https://h/api")), "https://h/api");
+  // A password holding "@" of its own is hidden whole.
+  EXPECT_EQ(maskUserInfo(port::Uri::of("https://user:p@ss@h:8/")), "https://***@h:8/");
 }
 
 TEST(WithoutUserInfo, DropsTheUserInformationAndItsAtSignOnly) {
