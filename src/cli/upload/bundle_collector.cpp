@@ -38,21 +38,30 @@ using Keys = data::attributes::DataEventAttributeKeys;
 constexpr std::string_view kStagingPrefix = "ostrevane-collection";
 constexpr std::string_view kAttachmentsPathPrefix = "attachments/";
 
-// Copies `source` into the staging directory as `target`, never replacing anything there. A
-// directory gives an empty directory and copies nothing (the bundle writer then skips it).
+[[noreturn]] void failStaging(std::error_code error, const std::filesystem::path& source,
+                              const std::filesystem::path& target) {
+  throw std::system_error(error, "cannot stage " + source.string() + " as " + target.string());
+}
+
+// Copies the regular file `source` into the staging directory as `target`, never replacing
+// anything there. Anything else fails, as a missing file does.
 void stageFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  if (!adapter::copyFileExclusively(source, target)) {
+    failStaging(std::make_error_code(std::errc::file_exists), source, target);
+  }
+}
+
+// The same for an attachment, except that a directory gives an empty directory and copies
+// nothing (the bundle writer then skips it).
+void stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code error;
   if (std::filesystem::is_directory(source, error)) {
     if (!std::filesystem::create_directory(target, error)) {
-      throw std::system_error(error ? error : std::make_error_code(std::errc::file_exists),
-                              "cannot stage " + source.string() + " as " + target.string());
+      failStaging(error ? error : std::make_error_code(std::errc::file_exists), source, target);
     }
     return;
   }
-  if (!adapter::copyFileExclusively(source, target)) {
-    throw std::system_error(std::make_error_code(std::errc::file_exists),
-                            "cannot stage " + source.string() + " as " + target.string());
-  }
+  stageFile(source, target);
 }
 
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
@@ -313,7 +322,7 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
           std::filesystem::file_type::regular) {
         inPlace.push_back(data::InPlaceMember{location.toString(), absolute});
       } else {
-        stageFile(absolute, stagingDir / location.toString());
+        stageAttachment(absolute, stagingDir / location.toString());
       }
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +

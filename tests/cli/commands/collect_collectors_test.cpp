@@ -1,6 +1,8 @@
 // `collect` with its collectors run as a CI step: event files and plain files found in the
 // working directory, what reaches the bundle, in which order, and what a verbose run prints.
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -256,6 +258,25 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileMayNameAnyPath) {
                    [&](const auto& m) { return m.name == metadata.files[0].location.toString(); });
   ASSERT_NE(member, upload.members.end());
   EXPECT_EQ(member->content, "from elsewhere");
+}
+
+TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileNamingNoRegularFileEndsTheRun) {
+  std::filesystem::create_directories(work() / "reports");
+  ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+  for (const std::string path : {"reports", "pipe"}) {
+    SCOPED_TRACE(path);
+    put("ostrevane-x-events.ndjson",
+        R"({"type":"file","id":"44444444-4444-4444-8444-444444444444","timestamp":4,)"
+        R"("attributes":{"file.name":"r","file.path":")" +
+            path + R"(","file.contentType":"text/plain","file.category":"event"}})");
+    ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("cannot open " + (work() / path).string() + ": "), std::string::npos)
+        << result.err;
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(buildCopies().empty());
 }
 
 TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesProgress) {

@@ -1,6 +1,7 @@
 #include "cli/upload/bundle_collector.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -413,20 +414,25 @@ TEST_P(SpooledBundleTest, TheFirstInvalidEventLeftInTheSpoolDecides) {
   EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.content'");
 }
 
-TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {
+// A file event's path that names no regular file (an event file may name any path) fails the
+// bundle as a missing file does, instead of listing a member that is not there.
+TEST_F(BundleCollectorTest, AFileEventNamingNoRegularFileRaisesAfterTheStagingIsRemoved) {
   makeRun({{"source.type", "CLI"}});
   fs::create_directories(dirs.work() / "reports");
-  const DataEvent file = data::builders::File(newId(), 1, "reports", "reports",
-                                              "application/octet-stream", FileCategory::event);
-
-  ASSERT_TRUE(collect({file}).isSuccess());
-
-  const auto bundle = readBundle(zip);
-  ASSERT_TRUE(bundle.metadata);
-  ASSERT_EQ(bundle.metadata->files.size(), 1u);
-  EXPECT_EQ(bundle.metadata->files[0].path, "reports");
-  EXPECT_EQ(bundle.member(bundle.metadata->files[0].location), nullptr);
-  EXPECT_EQ(bundle.entries.size(), 2u);
+  ASSERT_EQ(::mkfifo((dirs.work() / "pipe").c_str(), 0600), 0);
+  for (const std::string path : {"reports", "", "pipe"}) {
+    SCOPED_TRACE(path);
+    const DataEvent file = data::builders::File(newId(), 1, "r", path, "application/octet-stream",
+                                                FileCategory::event);
+    try {
+      collect({file});
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_NE(std::string(error.what()).find((dirs.work() / path).string()), std::string::npos)
+          << error.what();
+    }
+    EXPECT_FALSE(fs::exists(dirs.work() / "build"));
+  }
 }
 
 TEST_F(BundleCollectorTest, UnreadableFileEventsRaiseAfterTheStagingIsRemoved) {

@@ -1,6 +1,8 @@
 // `submit` run as a CI step: the events its subcommands add, the command event after each
 // occurrence, the one upload in its after-hook, and how the call ends when something is wrong.
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 
@@ -312,6 +314,37 @@ TEST_F(SubmitCommandTest, ErrorsEndWithStatusOneAndUploadNothing) {
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A path that names no regular file fails as a missing one does: status 1, the path and the
+// reason printed, nothing sent, no temporary file left; a FIFO without a writer is not waited on.
+TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
+  std::filesystem::create_directory(work() / "reports");
+  ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"missing.txt",
+       "cannot open " + (work() / "missing.txt").string() + ": No such file or directory\n"},
+      {"reports", "cannot open " + (work() / "reports").string() + ": Is a directory\n"},
+      {"", "cannot open " + (work() / "").string() + ": Is a directory\n"},
+      {"pipe", "cannot open " + (work() / "pipe").string() + ": Not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProcessResult result =
+        run({"submit", "file", "--name", "r", "--path", c.path, "--content-type", "text/plain"},
+            gitHubRun());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                              server.baseUrl() + " ... ");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(buildCopies().empty());
 }
 
 TEST_F(SubmitCommandTest, AFailedUploadLeavesTheStatusAlone) {
