@@ -25,6 +25,7 @@
 #include "data/bundle/bundle_location.hpp"
 #include "data/bundle/zip_bundle.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::upload {
 namespace {
@@ -40,7 +41,8 @@ constexpr std::string_view kAttachmentsPathPrefix = "attachments/";
 
 [[noreturn]] void failStaging(std::error_code error, const std::filesystem::path& source,
                               const std::filesystem::path& target) {
-  throw std::system_error(error, "cannot stage " + source.string() + " as " + target.string());
+  throw std::system_error(error, "cannot stage " + text::escapeControlCharacters(source.string()) +
+                                     " as " + target.string());
 }
 
 // Copies the regular file `source` into the staging directory as `target`, never replacing
@@ -275,7 +277,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     stageFile(workingDirectory / path, stagingDir / location.toString());
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
-          location.toString() + ": " + name + " as " + contentType + " from " + path);
+          location.toString() + ": " + text::escapeControlCharacters(name) + " as " + contentType +
+          " from " + text::escapeControlCharacters(path));
     }
     files.push_back(BundleFile{event.id(), std::move(location), std::move(name), std::move(path),
                                std::move(contentType)});
@@ -294,7 +297,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       std::error_code ignored;
       if (!std::filesystem::exists(absolute, ignored)) {
         if (verbose) {
-          log("Ignoring attachment file " + absolute + " as doesn't exist");
+          log("Ignoring attachment file " + text::escapeControlCharacters(absolute) +
+              " as doesn't exist");
         }
         continue;
       }
@@ -302,7 +306,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       // sibling directory whose name merely begins with the same letters is outside.
       if (absolute.compare(0, attachmentsPrefix.size(), attachmentsPrefix) != 0) {
         if (verbose) {
-          log("Ignoring attachment file " + absolute + " as not in attachments directory");
+          log("Ignoring attachment file " + text::escapeControlCharacters(absolute) +
+              " as not in attachments directory");
         }
         continue;
       }
@@ -326,8 +331,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       }
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
-            " as bundle location " + location.toString() + ": " + attachment.name + " as " +
-            attachment.contentType + " with path " + bundlePath);
+            " as bundle location " + location.toString() + ": " +
+            text::escapeControlCharacters(attachment.name) + " as " + attachment.contentType +
+            " with path " + text::escapeControlCharacters(bundlePath));
       }
     }
   }

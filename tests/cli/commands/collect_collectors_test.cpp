@@ -342,5 +342,33 @@ TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesPro
   EXPECT_EQ(printed, expected);
 }
 
+// A file whose name holds ESC and BEL: its name and path reach the CI log escaped, in the
+// plain-file collector's lines and in the bundle's, and the bundle keeps them as they are.
+TEST_F(CollectCollectorsTest, AVerboseRunPrintsFileNamesWithTheirControlCharactersEscaped) {
+  put("ostrevane.json", R"({"collect":{"files":{"include":["**/*.log"]}}})");
+  put("logs/a\x1b[31mb\x07.log", "log");
+  ProcessResult result = run({"--verbose", "collect", "--enabled", "files"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Upload upload = onlyUpload();
+  const auto metadata = util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content);
+  ASSERT_EQ(metadata.files.size(), 1U);
+  EXPECT_EQ(metadata.files[0].path, "logs/a\x1b[31mb\x07.log");
+  const std::string fileEvent = metadata.files[0].relatedTo.toString();
+
+  const std::string out = withoutTimes(result.out);
+  EXPECT_NE(out.find("T: Collecting file event " + fileEvent +
+                     ": a%1B[31mb%07.log as text/plain from logs/a%1B[31mb%07.log\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("T: File event " + fileEvent + " added as bundle location " +
+                     metadata.files[0].location.toString() +
+                     ": a%1B[31mb%07.log as text/plain from logs/a%1B[31mb%07.log\n"),
+            std::string::npos)
+      << out;
+  for (const std::string& printed : {result.out, result.err}) {
+    EXPECT_EQ(printed.find_first_of("\x1b\x07"), std::string::npos) << printed;
+  }
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing
