@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "adapter/file_copy.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::adapter {
 namespace {
@@ -49,7 +50,7 @@ class NotRegularFileCategory final : public std::error_category {
 
 [[noreturn]] void fail(std::error_code error, const std::string& what,
                        const std::filesystem::path& path) {
-  throw std::system_error(error, what + " " + path.string());
+  throw std::system_error(error, what + " " + text::escapeControlCharacters(path.string()));
 }
 
 [[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& path) {

@@ -74,6 +74,15 @@ TEST(FileCopyTest, FailuresNameThePathAndLeaveNoHalfWrittenFile) {
   }
   EXPECT_FALSE(fs::exists(temp.path() / "to"));
 
+  // A file name is text from the workspace: its control characters are escaped.
+  try {
+    copyFileExclusively(temp.path() / "gone\x1b[2J\n", temp.path() / "to");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot open " + temp.path().string() + "/gone%1B[2J%0A: No such file or directory");
+  }
+
   EXPECT_THROW(copyFileExclusively(temp.write("from", "x"), temp.path() / "no" / "such" / "dir"),
                std::system_error);
 }

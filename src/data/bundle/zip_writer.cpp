@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adapter/file_copy.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::data {
 namespace {
@@ -28,7 +29,8 @@ struct ArchiveDeleter {
 using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDeleter>;
 
 [[noreturn]] void throwFileError(int error, const std::filesystem::path& path) {
-  throw std::system_error(error, std::generic_category(), path.string());
+  throw std::system_error(error, std::generic_category(),
+                          text::escapeControlCharacters(path.string()));
 }
 
 // One entry's data as libzip reads it: the bytes of a file or of a buffer, deflated by the
@@ -324,7 +326,7 @@ struct ZipWriter::Impl {
     const auto failed = std::find_if(sources.begin(), sources.end(),
                                      [](const auto& source) { return source->fileFailure() != 0; });
     if (failed != sources.end()) {
-      message = fmt::format("{}: {}", (*failed)->path().string(),
+      message = fmt::format("{}: {}", text::escapeControlCharacters((*failed)->path().string()),
                             std::generic_category().message((*failed)->fileFailure()));
       const auto kept = static_cast<std::size_t>(failed - sources.begin());
       for (auto index = static_cast<zip_uint64_t>(kept); index < sources.size(); ++index) {
@@ -494,7 +496,8 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
     throwFileError(EISDIR, file);
   }
   if (!S_ISREG(info.st_mode)) {
-    throw std::system_error(adapter::notRegularFile(), file.string());
+    throw std::system_error(adapter::notRegularFile(),
+                            text::escapeControlCharacters(file.string()));
   }
   m_impl->add(name, std::make_unique<DeflatingSource>(file, static_cast<zip_uint64_t>(info.st_size),
                                                       std::move(prefix)));

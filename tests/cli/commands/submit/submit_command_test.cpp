@@ -331,6 +331,8 @@ TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
       {"reports", "cannot open " + (work() / "reports").string() + ": Is a directory\n"},
       {"", "cannot open " + (work() / "").string() + ": Is a directory\n"},
       {"pipe", "cannot open " + (work() / "pipe").string() + ": Not a regular file\n"},
+      {"gone\x1b[2J.txt",
+       "cannot open " + (work() / "gone%1B[2J.txt").string() + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
