@@ -349,6 +349,48 @@ TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
   EXPECT_TRUE(buildCopies().empty());
 }
 
+// A log that its writer keeps growing while the upload copies it: the writer here appends as
+// soon as the staged copy holds bytes, so what it adds came after the copy began and stays out.
+TEST_F(SubmitCommandTest, AFileGrowingDuringTheUploadIsSentAtItsSizeWhenTheCopyBegan) {
+  server.enqueue({.status = 200, .body = "{}"});
+  std::string log;
+  for (std::size_t i = 0; log.size() < (std::size_t{24} << 20); ++i) {
+    log += "line " + std::to_string(i) + " of the build log\n";
+  }
+  writeFile("build.log", log);
+  bool appended = false;
+  ProcessResult result = run(
+      {"submit", "file", "--name", "log", "--path", "build.log", "--content-type", "text/plain"},
+      gitHubRun(), std::nullopt, [&](int) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!appended && server.requests().empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::error_code ignored;
+          for (const auto& staging : std::filesystem::directory_iterator(tmp(), ignored)) {
+            if (staging.path().filename().string().rfind("ostrevane-collection", 0) != 0) {
+              continue;
+            }
+            for (const auto& staged : std::filesystem::directory_iterator(staging, ignored)) {
+              if (!appended && std::filesystem::file_size(staged.path(), ignored) > 0 && !ignored) {
+                std::ofstream(work() / "build.log", std::ios::binary | std::ios::app)
+                    << std::string(std::size_t{1} << 20, '+');
+                appended = true;
+              }
+            }
+          }
+        }
+      });
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 1U);
+  ASSERT_EQ(sent[0].members.size(), 3U);
+  const ArchiveEntry& copy =
+      sent[0].members[1].content == sent[0].eventsText ? sent[0].members[2] : sent[0].members[1];
+  EXPECT_EQ(copy.content.size(), log.size());
+  EXPECT_TRUE(copy.content == log);
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
 TEST_F(SubmitCommandTest, AFailedUploadLeavesTheStatusAlone) {
   server.enqueue({.status = 503, .body = "down"});
   ProcessResult result = run({"submit", "note", "--title", "t", "--content", "c"}, gitHubRun());
