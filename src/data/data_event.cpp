@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "text/control_characters.hpp"
 #include "text/utf8.hpp"
 #include "util/json_codec.hpp"
 #include "util/json_text.hpp"
@@ -181,7 +182,8 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
   failed = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    throw std::runtime_error("Cannot read event file " + file.string() + ": " +
+    throw std::runtime_error("Cannot read event file " +
+                             text::escapeControlCharacters(file.string()) + ": " +
                              std::strerror(errno));
   }
   std::vector<DataEvent> events;
@@ -210,7 +212,8 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
       }
     }
   } catch (const std::ios_base::failure& error) {
-    throw std::runtime_error("Cannot read event file " + file.string() + ": " + error.what());
+    throw std::runtime_error("Cannot read event file " +
+                             text::escapeControlCharacters(file.string()) + ": " + error.what());
   }
   if (!line.empty()) {
     decode(line);

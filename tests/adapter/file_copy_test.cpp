@@ -1,9 +1,17 @@
 #include "adapter/file_copy.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -66,13 +74,97 @@ TEST(FileCopyTest, FailuresNameThePathAndLeaveNoHalfWrittenFile) {
   }
   EXPECT_FALSE(fs::exists(temp.path() / "to"));
 
-  // A directory opens but cannot be read: the created target is removed again.
-  fs::create_directory(temp.path() / "dir");
-  EXPECT_THROW(copyFileExclusively(temp.path() / "dir", temp.path() / "to"), std::system_error);
-  EXPECT_FALSE(fs::exists(temp.path() / "to"));
+  // A file name is text from the workspace: its control characters are escaped.
+  try {
+    copyFileExclusively(temp.path() / "gone\x1b[2J\n", temp.path() / "to");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot open " + temp.path().string() + "/gone%1B[2J%0A: No such file or directory");
+  }
 
   EXPECT_THROW(copyFileExclusively(temp.write("from", "x"), temp.path() / "no" / "such" / "dir"),
                std::system_error);
+}
+
+// Whatever the path names that is no regular file, after following symbolic links, fails
+// before anything is created, naming the path and why; a FIFO without a writer is not waited on.
+TEST(FileCopyTest, APathThatIsNoRegularFileFailsWithoutWaiting) {
+  TempDir temp;
+  fs::create_directory(temp.path() / "dir");
+  ASSERT_EQ(::mkfifo((temp.path() / "fifo").c_str(), 0600), 0);
+  // A socket's path must be short; the temporary directory's may be long, so bind it relative.
+  const fs::path socketPath = temp.path() / "s";
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketName = fs::relative(socketPath).string();
+  ASSERT_LT(socketName.size(), sizeof address.sun_path) << socketName;
+  std::memcpy(address.sun_path, socketName.c_str(), socketName.size() + 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(temp.path() / "fifo", temp.path() / "link-to-fifo");
+  fs::create_symlink(temp.path() / "dir", temp.path() / "link-to-dir");
+
+  struct Case {
+    fs::path from;
+    std::error_code code;
+    std::string reason;
+  };
+  const std::error_code isDirectory = std::make_error_code(std::errc::is_a_directory);
+  const std::vector<Case> cases{
+      {temp.path() / "dir", isDirectory, "Is a directory"},
+      {temp.path() / "link-to-dir", isDirectory, "Is a directory"},
+      {temp.path() / "fifo", notRegularFile(), "Not a regular file"},
+      {temp.path() / "link-to-fifo", notRegularFile(), "Not a regular file"},
+      {socketPath, notRegularFile(), "Not a regular file"},
+      {"/dev/null", notRegularFile(), "Not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.string());
+    try {
+      copyFileExclusively(c.from, temp.path() / "to");
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(std::string(error.what()), "cannot open " + c.from.string() + ": " + c.reason);
+    }
+    EXPECT_FALSE(fs::exists(temp.path() / "to"));
+  }
+  ::close(server);
+
+  // A symbolic link to a regular file is that file.
+  fs::create_symlink(temp.write("regular", "bytes"), temp.path() / "link-to-regular");
+  ASSERT_TRUE(copyFileExclusively(temp.path() / "link-to-regular", temp.path() / "to"));
+  EXPECT_EQ(readFile(temp.path() / "to"), "bytes");
+}
+
+// A log that its writer keeps growing is copied as it was when the copy began: the writer here
+// appends as soon as the copy has written its first bytes, so whatever it adds came after.
+TEST(FileCopyTest, AFileGrowingDuringTheCopyIsCopiedAtItsSizeWhenTheCopyBegan) {
+  TempDir temp;
+  std::string content;
+  for (int i = 0; i < 8 * (1 << 20); ++i) {
+    content.push_back(static_cast<char>('a' + i % 26));
+  }
+  const fs::path from = temp.write("log", content);
+  const fs::path to = temp.path() / "copy";
+  std::atomic<bool> copied{false};
+  std::atomic<bool> appended{false};
+  std::thread writer([&] {
+    std::error_code ignored;
+    while (!copied && fs::file_size(to, ignored) == 0) {
+    }
+    std::ofstream(from, std::ios::binary | std::ios::app) << std::string(std::size_t{1} << 20, '+');
+    appended = true;
+  });
+  const bool done = copyFileExclusively(from, to);
+  copied = true;
+  writer.join();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(fs::file_size(to), content.size());
+  EXPECT_TRUE(readFile(to) == content);
 }
 
 }  // namespace

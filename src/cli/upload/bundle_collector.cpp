@@ -25,6 +25,7 @@
 #include "data/bundle/bundle_location.hpp"
 #include "data/bundle/zip_bundle.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::upload {
 namespace {
@@ -38,21 +39,31 @@ using Keys = data::attributes::DataEventAttributeKeys;
 constexpr std::string_view kStagingPrefix = "ostrevane-collection";
 constexpr std::string_view kAttachmentsPathPrefix = "attachments/";
 
-// Copies `source` into the staging directory as `target`, never replacing anything there. A
-// directory gives an empty directory and copies nothing (the bundle writer then skips it).
+[[noreturn]] void failStaging(std::error_code error, const std::filesystem::path& source,
+                              const std::filesystem::path& target) {
+  throw std::system_error(error, "cannot stage " + text::escapeControlCharacters(source.string()) +
+                                     " as " + target.string());
+}
+
+// Copies the regular file `source` into the staging directory as `target`, never replacing
+// anything there. Anything else fails, as a missing file does.
 void stageFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  if (!adapter::copyFileExclusively(source, target)) {
+    failStaging(std::make_error_code(std::errc::file_exists), source, target);
+  }
+}
+
+// The same for an attachment, except that a directory gives an empty directory and copies
+// nothing (the bundle writer then skips it).
+void stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code error;
   if (std::filesystem::is_directory(source, error)) {
     if (!std::filesystem::create_directory(target, error)) {
-      throw std::system_error(error ? error : std::make_error_code(std::errc::file_exists),
-                              "cannot stage " + source.string() + " as " + target.string());
+      failStaging(error ? error : std::make_error_code(std::errc::file_exists), source, target);
     }
     return;
   }
-  if (!adapter::copyFileExclusively(source, target)) {
-    throw std::system_error(std::make_error_code(std::errc::file_exists),
-                            "cannot stage " + source.string() + " as " + target.string());
-  }
+  stageFile(source, target);
 }
 
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
@@ -266,7 +277,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     stageFile(workingDirectory / path, stagingDir / location.toString());
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
-          location.toString() + ": " + name + " as " + contentType + " from " + path);
+          location.toString() + ": " + text::escapeControlCharacters(name) + " as " + contentType +
+          " from " + text::escapeControlCharacters(path));
     }
     files.push_back(BundleFile{event.id(), std::move(location), std::move(name), std::move(path),
                                std::move(contentType)});
@@ -285,7 +297,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       std::error_code ignored;
       if (!std::filesystem::exists(absolute, ignored)) {
         if (verbose) {
-          log("Ignoring attachment file " + absolute + " as doesn't exist");
+          log("Ignoring attachment file " + text::escapeControlCharacters(absolute) +
+              " as doesn't exist");
         }
         continue;
       }
@@ -293,7 +306,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       // sibling directory whose name merely begins with the same letters is outside.
       if (absolute.compare(0, attachmentsPrefix.size(), attachmentsPrefix) != 0) {
         if (verbose) {
-          log("Ignoring attachment file " + absolute + " as not in attachments directory");
+          log("Ignoring attachment file " + text::escapeControlCharacters(absolute) +
+              " as not in attachments directory");
         }
         continue;
       }
@@ -313,12 +327,13 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
           std::filesystem::file_type::regular) {
         inPlace.push_back(data::InPlaceMember{location.toString(), absolute});
       } else {
-        stageFile(absolute, stagingDir / location.toString());
+        stageAttachment(absolute, stagingDir / location.toString());
       }
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
-            " as bundle location " + location.toString() + ": " + attachment.name + " as " +
-            attachment.contentType + " with path " + bundlePath);
+            " as bundle location " + location.toString() + ": " +
+            text::escapeControlCharacters(attachment.name) + " as " + attachment.contentType +
+            " with path " + text::escapeControlCharacters(bundlePath));
       }
     }
   }

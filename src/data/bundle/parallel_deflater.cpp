@@ -1,6 +1,7 @@
 #include "data/bundle/parallel_deflater.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -81,16 +82,34 @@ struct Slot {
 
 // A small file read by a worker is deflated as one chunk, however much it has grown since it
 // was measured (the members after it are on their way already): up to this many bytes, past
-// which it fails as too large.
+// which it fails as too large. A file with a length never grows past that.
 constexpr std::size_t kWholeFileLimit = std::size_t{1} << 30;
 
-// Reads the slot's whole file, measured at `expected` bytes, into its input.
-void readWholeFile(Slot& slot, std::size_t expected) {
+// Opens `path` for reading. O_NONBLOCK keeps a FIFO that took a file's place from holding the
+// reader until some writer comes; anything but a regular file fails (EINVAL).
+int openRegularFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  struct stat info {};
+  const int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EINVAL;
+  if (error != 0) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// Reads the slot's whole file, measured at `expected` bytes, into its input; with `length`, no
+// more than that many bytes.
+void readWholeFile(Slot& slot, std::size_t expected, std::optional<std::uint64_t> length) {
   constexpr std::size_t limit = kWholeFileLimit;
   ParallelDeflater::Chunk& chunk = slot.chunk;
   // One byte more than expected, so that the second read already finds the end.
   slot.input.reserve(std::min(expected, limit) + 1, 0);
-  const int fd = ::open(slot.wholeFile->c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = openRegularFile(*slot.wholeFile);
   if (fd < 0) {
     chunk.fileError = errno != 0 ? errno : EIO;
     chunk.opening = true;
@@ -106,7 +125,14 @@ void readWholeFile(Slot& slot, std::size_t expected) {
       }
       slot.input.reserve(std::min(std::max<std::size_t>(2 * filled, 4096), limit + 1), filled);
     }
-    const ssize_t got = ::read(fd, slot.input.data() + filled, slot.input.capacity() - filled);
+    std::size_t wanted = slot.input.capacity() - filled;
+    if (length) {
+      wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *length - filled));
+      if (wanted == 0) {
+        break;
+      }
+    }
+    const ssize_t got = ::read(fd, slot.input.data() + filled, wanted);
     if (got < 0) {
       if (errno == EINTR) {
         continue;
@@ -431,9 +457,14 @@ struct ParallelDeflater::State {
     if (prefix && !readPrefix(member, *prefix)) {
       return false;
     }
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    const int fd = openRegularFile(path);
+    FileHandle file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
     if (!file) {
-      return fail(member, errno, true);
+      const int error = errno;
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      return fail(member, error, true);
     }
     // Reads are large already; a stdio buffer would only add a copy.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -446,6 +477,12 @@ struct ParallelDeflater::State {
           std::fread(primer.data(), 1, primer.size(), file.get()) != primer.size()) {
         return fail(member, std::ferror(file.get()) != 0 ? errno : EIO, false);
       }
+    }
+    // What is left to read after the prefix, when the file has a length.
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    if (inputs[member].length) {
+      const std::uint64_t read = prefix ? prefix->length : 0;
+      left = *inputs[member].length - std::min(*inputs[member].length, read);
     }
     Slot* held = nullptr;
     for (;;) {
@@ -470,11 +507,16 @@ struct ParallelDeflater::State {
           slot->input.reserve(std::min(dictionary + chunkSize, 2 * slot->input.capacity()),
                               dictionary + filled);
         }
-        const std::size_t wanted =
-            std::min(chunkSize - filled, slot->input.capacity() - dictionary - filled);
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+            std::min(chunkSize - filled, slot->input.capacity() - dictionary - filled), left));
+        if (wanted == 0) {
+          ended = true;
+          break;
+        }
         const std::size_t count =
             std::fread(slot->input.data() + dictionary + filled, 1, wanted, file.get());
         filled += count;
+        left -= count;
         inlineRead += count;
         if (synchronous && inlineRead > inlineLimit) {
           if (held != nullptr) {
@@ -545,7 +587,8 @@ struct ParallelDeflater::State {
       }
       try {
         if (slot->wholeFile != nullptr) {
-          readWholeFile(*slot, static_cast<std::size_t>(inputs[slot->chunk.member].expectedSize));
+          const DeflateInput& input = inputs[slot->chunk.member];
+          readWholeFile(*slot, static_cast<std::size_t>(input.expectedSize), input.length);
         }
         if (!slot->chunk.failed()) {
           deflateSlot(stream.get(), *slot);

@@ -36,8 +36,8 @@ struct DeflatedPrefix {
   std::uint32_t crc = 0;     // CRC-32 of those bytes
 };
 
-// The bytes of one member: a file, read from its start to its end when its turn comes, or
-// bytes in memory, which must outlive the deflater.
+// The bytes of one member: a file, read from its start to its end (or to `length`) when its
+// turn comes, or bytes in memory, which must outlive the deflater.
 struct DeflateInput {
   std::filesystem::path file;  // empty for bytes in memory
   std::string_view bytes;
@@ -45,6 +45,9 @@ struct DeflateInput {
   std::uint64_t expectedSize = 0;
   // For a file: its first bytes deflated already; the rest is read and deflated after them.
   std::optional<DeflatedPrefix> prefix = std::nullopt;
+  // For a file: the member is at most its first `length` bytes (its size when it was measured),
+  // so that a file that another process still writes cannot hold the deflater.
+  std::optional<std::uint64_t> length = std::nullopt;
 };
 
 // Deflates `input` as a piece of a member's stream that more pieces follow, exactly as the

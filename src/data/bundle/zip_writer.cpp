@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "adapter/file_copy.hpp"
+#include "text/control_characters.hpp"
+
 namespace ostrevane::data {
 namespace {
 
@@ -26,7 +29,8 @@ struct ArchiveDeleter {
 using ArchiveHandle = std::unique_ptr<zip_t, ArchiveDeleter>;
 
 [[noreturn]] void throwFileError(int error, const std::filesystem::path& path) {
-  throw std::system_error(error, std::generic_category(), path.string());
+  throw std::system_error(error, std::generic_category(),
+                          text::escapeControlCharacters(path.string()));
 }
 
 // One entry's data as libzip reads it: the bytes of a file or of a buffer, deflated by the
@@ -60,7 +64,12 @@ class DeflatingSource {
   int fileFailure() const { return m_fileFailure; }
 
   DeflateInput input() const {
-    return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0), m_prefix};
+    // A file gives the bytes it had when it was added: libzip was told that size, and a file
+    // that another process still writes must not hold the archive. One that had none is read
+    // to its end: files of /proc and the like report no size and still hold bytes.
+    const bool bounded = isFile() && m_expectedSize.value_or(0) > 0;
+    return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0), m_prefix,
+                        bounded ? m_expectedSize : std::nullopt};
   }
   // The entry's size when it was added, if known.
   std::optional<zip_uint64_t> expectedSize() const { return m_expectedSize; }
@@ -317,7 +326,7 @@ struct ZipWriter::Impl {
     const auto failed = std::find_if(sources.begin(), sources.end(),
                                      [](const auto& source) { return source->fileFailure() != 0; });
     if (failed != sources.end()) {
-      message = fmt::format("{}: {}", (*failed)->path().string(),
+      message = fmt::format("{}: {}", text::escapeControlCharacters((*failed)->path().string()),
                             std::generic_category().message((*failed)->fileFailure()));
       const auto kept = static_cast<std::size_t>(failed - sources.begin());
       for (auto index = static_cast<zip_uint64_t>(kept); index < sources.size(); ++index) {
@@ -472,16 +481,26 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
   }
   // The file is read only while close() writes its entry; opening it here too reports an
   // unreadable file at the point where it is added, and keeps no descriptor open meanwhile.
-  std::FILE* probe = std::fopen(file.c_str(), "rb");
-  if (probe == nullptr) {
+  // O_NONBLOCK: a FIFO must fail here, not wait for a writer.
+  const int probe = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
     throwFileError(errno, file);
   }
-  std::error_code sizeError;
-  const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
-  std::fclose(probe);
-  m_impl->add(name, std::make_unique<DeflatingSource>(
-                        file, sizeError ? std::nullopt : std::optional<zip_uint64_t>(size),
-                        std::move(prefix)));
+  struct stat info {};
+  const int statError = ::fstat(probe, &info) != 0 ? errno : 0;
+  ::close(probe);
+  if (statError != 0) {
+    throwFileError(statError, file);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    throwFileError(EISDIR, file);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw std::system_error(adapter::notRegularFile(),
+                            text::escapeControlCharacters(file.string()));
+  }
+  m_impl->add(name, std::make_unique<DeflatingSource>(file, static_cast<zip_uint64_t>(info.st_size),
+                                                      std::move(prefix)));
 }
 
 std::size_t ZipWriter::size() const { return m_impl ? m_impl->sources.size() : 0; }

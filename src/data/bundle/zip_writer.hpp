@@ -54,8 +54,10 @@ class ZipWriter {
   void addBytes(std::string_view name, std::string bytes);
 
   // Adds an entry whose bytes are streamed from `file` by close(); the file is never held in
-  // memory whole. With `prefix`, the file's first bytes were deflated already and only the rest
-  // is. Throws std::system_error naming the file when it cannot be opened now.
+  // memory whole. The entry holds as many bytes as the file has now, when it has any: what
+  // another process adds later is left out. With `prefix`, the file's first bytes were deflated
+  // already and only the rest is. Throws std::system_error naming the file when it cannot be opened
+  // now or is no regular file (a FIFO is not waited on).
   void addFile(std::string_view name, const std::filesystem::path& file,
                std::optional<DeflatedPrefix> prefix = std::nullopt);
 

@@ -1,6 +1,8 @@
 // `collect` with its collectors run as a CI step: event files and plain files found in the
 // working directory, what reaches the bundle, in which order, and what a verbose run prints.
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -258,6 +260,25 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileMayNameAnyPath) {
   EXPECT_EQ(member->content, "from elsewhere");
 }
 
+TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileNamingNoRegularFileEndsTheRun) {
+  std::filesystem::create_directories(work() / "reports");
+  ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+  for (const std::string path : {"reports", "pipe"}) {
+    SCOPED_TRACE(path);
+    put("ostrevane-x-events.ndjson",
+        R"({"type":"file","id":"44444444-4444-4444-8444-444444444444","timestamp":4,)"
+        R"("attributes":{"file.name":"r","file.path":")" +
+            path + R"(","file.contentType":"text/plain","file.category":"event"}})");
+    ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("cannot open " + (work() / path).string() + ": "), std::string::npos)
+        << result.err;
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(buildCopies().empty());
+}
+
 TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesProgress) {
   put("ostrevane.json", R"({"collect":{"files":{"include":["**/*.log", "**/*.txt"]}}})");
   put("logs/a.log", "log");
@@ -319,6 +340,34 @@ TEST_F(CollectCollectorsTest, AVerboseRunPrintsTheFileCollectorsAndTheBundlesPro
   ASSERT_NE(took, std::string::npos) << printed;
   printed.replace(took, printed.find("ms)", took) - took, "(took 0");
   EXPECT_EQ(printed, expected);
+}
+
+// A file whose name holds ESC and BEL: its name and path reach the CI log escaped, in the
+// plain-file collector's lines and in the bundle's, and the bundle keeps them as they are.
+TEST_F(CollectCollectorsTest, AVerboseRunPrintsFileNamesWithTheirControlCharactersEscaped) {
+  put("ostrevane.json", R"({"collect":{"files":{"include":["**/*.log"]}}})");
+  put("logs/a\x1b[31mb\x07.log", "log");
+  ProcessResult result = run({"--verbose", "collect", "--enabled", "files"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Upload upload = onlyUpload();
+  const auto metadata = util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content);
+  ASSERT_EQ(metadata.files.size(), 1U);
+  EXPECT_EQ(metadata.files[0].path, "logs/a\x1b[31mb\x07.log");
+  const std::string fileEvent = metadata.files[0].relatedTo.toString();
+
+  const std::string out = withoutTimes(result.out);
+  EXPECT_NE(out.find("T: Collecting file event " + fileEvent +
+                     ": a%1B[31mb%07.log as text/plain from logs/a%1B[31mb%07.log\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("T: File event " + fileEvent + " added as bundle location " +
+                     metadata.files[0].location.toString() +
+                     ": a%1B[31mb%07.log as text/plain from logs/a%1B[31mb%07.log\n"),
+            std::string::npos)
+      << out;
+  for (const std::string& printed : {result.out, result.err}) {
+    EXPECT_EQ(printed.find_first_of("\x1b\x07"), std::string::npos) << printed;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/upload/bundle_collector.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -379,6 +380,44 @@ TEST_P(SpooledBundleTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder
   }
 }
 
+// Names and paths in the verbose lines come from the workspace and the reports: their control
+// characters are escaped, while the bundle keeps them as they are.
+TEST_F(BundleCollectorTest, VerboseLinesEscapeTheControlCharactersOfNamesAndPaths) {
+  makeRun({{"source.type", "CLI"}}, /*verbose=*/true);
+  dirs.write("reports/a\x1b[31m.txt", "alpha");
+  attachmentsRoot.write(attachments.filename() / "b\x07.log", "one");
+  const DataEvent file = data::builders::File(newId(), 5, "a\x1b[31m.txt", "reports/a\x1b[31m.txt",
+                                              "text/plain", FileCategory::event);
+  const DataEvent note =
+      data::builders::Note(newId(), 6, "title", "content")
+          .copy({.attachments = std::vector<data::DataEventAttachment>{
+                     {"b\x07.log", (attachments / "b\x07.log").string(), "text/plain"},
+                     {"c\r.log", (attachments / "c\r.log").string(), "text/plain"}}});
+
+  ASSERT_TRUE(collect({file, note}).isSuccess());
+
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.metadata->files.size(), 2u);
+  const auto& files = bundle.metadata->files;
+  EXPECT_EQ(files[0].path, "reports/a\x1b[31m.txt");
+  EXPECT_EQ(files[1].name, "b\x07.log");
+  const std::string at = io::formatUtcMicros(fixture->clock.nowMicros()) + ":  ";
+  const std::vector<std::string> lines = linesOf(fixture->out.str());
+  const std::vector<std::string> expected = {
+      at + "File event " + file.id().toString() + " added as bundle location " +
+          files[0].location.toString() + ": a%1B[31m.txt as text/plain from reports/a%1B[31m.txt",
+      at + "Attachment added for event " + files[1].relatedTo.toString() + " related to " +
+          note.id().toString() + " as bundle location " + files[1].location.toString() +
+          ": b%07.log as text/plain with path attachments/b%07.log",
+      at + "Ignoring attachment file " + (attachments / "c%0D.log").string() + " as doesn't exist",
+  };
+  for (const std::string& line : expected) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+  EXPECT_EQ(fixture->out.str().find_first_of("\x1b\x07\r"), std::string::npos);
+}
+
 // The first invalid event that stays in the spool decides; one that a rewind took back does
 // not count.
 TEST_P(SpooledBundleTest, TheFirstInvalidEventLeftInTheSpoolDecides) {
@@ -413,20 +452,25 @@ TEST_P(SpooledBundleTest, TheFirstInvalidEventLeftInTheSpoolDecides) {
   EXPECT_EQ(result.failure().message(), "Failed to validate event attribute 'note.content'");
 }
 
-TEST_F(BundleCollectorTest, AFileEventNamingADirectoryIsListedWithoutAMember) {
+// A file event's path that names no regular file (an event file may name any path) fails the
+// bundle as a missing file does, instead of listing a member that is not there.
+TEST_F(BundleCollectorTest, AFileEventNamingNoRegularFileRaisesAfterTheStagingIsRemoved) {
   makeRun({{"source.type", "CLI"}});
   fs::create_directories(dirs.work() / "reports");
-  const DataEvent file = data::builders::File(newId(), 1, "reports", "reports",
-                                              "application/octet-stream", FileCategory::event);
-
-  ASSERT_TRUE(collect({file}).isSuccess());
-
-  const auto bundle = readBundle(zip);
-  ASSERT_TRUE(bundle.metadata);
-  ASSERT_EQ(bundle.metadata->files.size(), 1u);
-  EXPECT_EQ(bundle.metadata->files[0].path, "reports");
-  EXPECT_EQ(bundle.member(bundle.metadata->files[0].location), nullptr);
-  EXPECT_EQ(bundle.entries.size(), 2u);
+  ASSERT_EQ(::mkfifo((dirs.work() / "pipe").c_str(), 0600), 0);
+  for (const std::string path : {"reports", "", "pipe"}) {
+    SCOPED_TRACE(path);
+    const DataEvent file = data::builders::File(newId(), 1, "r", path, "application/octet-stream",
+                                                FileCategory::event);
+    try {
+      collect({file});
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_NE(std::string(error.what()).find((dirs.work() / path).string()), std::string::npos)
+          << error.what();
+    }
+    EXPECT_FALSE(fs::exists(dirs.work() / "build"));
+  }
 }
 
 TEST_F(BundleCollectorTest, UnreadableFileEventsRaiseAfterTheStagingIsRemoved) {

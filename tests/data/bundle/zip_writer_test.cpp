@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -191,7 +193,7 @@ TEST(ZipWriter, AMemberWithADeflatedPrefixReadsBackWhole) {
 // A small archive is assembled in memory and deflated on the calling thread; it must hold what
 // the usual way (libzip's temporary file, the thread pool) writes, entry for entry and byte for
 // byte in every deflate stream, and standard readers must accept it. A file that has grown past
-// the limit by the time the archive is written sends the archive the usual way, whole.
+// the limit by the time the archive is written gives the bytes it had when it was added.
 TEST(ZipWriter, ASmallArchiveAssembledInMemoryMatchesTheUsualWay) {
   const TempDir dir;
   const auto text100 = dir.write("staged/text", text(100));
@@ -235,7 +237,7 @@ TEST(ZipWriter, ASmallArchiveAssembledInMemoryMatchesTheUsualWay) {
 
   const auto grown = readArchive(write("grown.zip", 10000, true));
   ASSERT_THAT(entryNames(grown), ElementsAre(".meta", "text", "noise", "empty", "growing", "e"));
-  EXPECT_EQ(grown[4].content, text(20000));
+  EXPECT_EQ(grown[4].content, text(10));
 }
 
 TEST(ZipWriter, CreateTruncatesAnExistingFileAndFailsForAMissingDirectory) {
@@ -274,6 +276,51 @@ TEST(ZipWriter, AFileThatCannotBeOpenedFailsWhenAdded) {
   EXPECT_THAT(entryNames(readArchive(dir.path() / "out.zip")), ElementsAre("kept"));
 }
 
+// A log that another process keeps writing: the entry holds what the file held when it was
+// added, whether the file is read in chunks by the reader or whole by a worker.
+TEST(ZipWriter, AFileGrownAfterItWasAddedGivesTheBytesItHadThen) {
+  constexpr std::size_t kChunk = DeflateOptions::kMinChunkSize * 2;
+  const TempDir dir;
+  struct Case {
+    std::string name;
+    std::string content;
+  };
+  for (const Case& c : std::vector<Case>{{"chunked", text(3 * kChunk / 40) + randomBytes(100)},
+                                         {"whole", text(kChunk / 200)}}) {
+    SCOPED_TRACE(c.name);
+    const auto log = dir.write(c.name + ".log", c.content);
+    const auto archivePath = dir.path() / (c.name + ".zip");
+    ZipWriter writer =
+        ZipWriter::create(archivePath, {.threads = 4, .chunkSize = kChunk, .inMemoryArchive = 0});
+    writer.addBytes(".meta", "{}");
+    writer.addFile("log", log);
+    writer.addBytes("after", "a");
+    std::ofstream(log, std::ios::binary | std::ios::app) << text(kChunk / 4);
+    ASSERT_TRUE(writer.close().ok());
+    const auto entries = readArchive(archivePath);
+    ASSERT_THAT(entryNames(entries), ElementsAre(".meta", "log", "after"));
+    EXPECT_EQ(entries[1].content.size(), c.content.size());
+    EXPECT_TRUE(entries[1].content == c.content);
+  }
+}
+
+// A FIFO, a socket or a device fails where it is added, without waiting for a writer; so does a
+// directory.
+TEST(ZipWriter, APathThatIsNoRegularFileFailsWhenAdded) {
+  const TempDir dir;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "dir");
+  ZipWriter writer = ZipWriter::create(dir.path() / "out.zip");
+  for (const std::filesystem::path& path :
+       {dir.path() / "fifo", dir.path() / "dir", std::filesystem::path("/dev/null")}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_THROW(writer.addFile("m", path), std::system_error);
+  }
+  EXPECT_EQ(writer.size(), 0u);
+  writer.addBytes("kept", "k");
+  ASSERT_TRUE(writer.close().ok());
+}
+
 TEST(ZipWriter, AFileThatFailsWhileClosingLeavesTheEntriesBeforeIt) {
   const TempDir dir;
   const auto first = dir.write("first", text(100));
@@ -298,8 +345,8 @@ TEST(ZipWriter, AFileThatFailsWhileClosingLeavesTheEntriesBeforeIt) {
 }
 
 // Many small files, more than the writer assembles in memory: each is read by the thread that
-// deflates it, whole, also when it grew past a chunk after it was added. One that is gone fails
-// there and leaves the entries before it.
+// deflates it, whole as it was when it was added, also when it grew past a chunk since. One that
+// is gone fails there and leaves the entries before it.
 TEST(ZipWriter, ManySmallFilesReadBackAndAFailingOneLeavesThoseBeforeIt) {
   constexpr std::size_t kChunk = DeflateOptions::kMinChunkSize * 2;
   constexpr std::size_t kFiles = 60;
@@ -319,8 +366,7 @@ TEST(ZipWriter, ManySmallFilesReadBackAndAFailingOneLeavesThoseBeforeIt) {
   };
 
   ZipWriter whole = write("whole.zip");
-  contents[17] = text(kChunk / 10);
-  dir.write("staged/17", contents[17]);
+  dir.write("staged/17", contents[17] + text(kChunk / 10));
   ASSERT_TRUE(whole.close().ok());
   const auto entries = readArchive(dir.path() / "whole.zip");
   ASSERT_EQ(entries.size(), kFiles);
@@ -331,6 +377,7 @@ TEST(ZipWriter, ManySmallFilesReadBackAndAFailingOneLeavesThoseBeforeIt) {
   ::ostrevane::testing::expectDefaultDeflate(dir.path() / "whole.zip");
   ::ostrevane::testing::expectExternalReadersAccept(dir.path() / "whole.zip", entryNames(entries));
 
+  contents[17] += text(kChunk / 10);  // as the next writer finds it
   ZipWriter writer = write("failing.zip");
   std::filesystem::remove(files[41]);
   const ZipCloseResult result = writer.close();

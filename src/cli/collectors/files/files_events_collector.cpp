@@ -9,6 +9,7 @@
 #include "data/builders/file.hpp"
 #include "data/builders/ostrevane_event.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::collectors {
 
@@ -55,8 +56,11 @@ void collectFileEvents(run::Infrastructure& infrastructure, const std::filesyste
     const std::string name = file.filename().string();
     const std::string path = files::asLocalPathTo(file, root);
     const std::string contentType = mimeTypes.forFile(name);
-    run::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " + name +
-                                        " as " + contentType + " from " + path);
+    // The name and the path come from the workspace: a control character in them must not
+    // reach the CI log.
+    run::logVerbose(infrastructure, "Collecting file event " + id.toString() + ": " +
+                                        text::escapeControlCharacters(name) + " as " + contentType +
+                                        " from " + text::escapeControlCharacters(path));
     const std::int64_t timestamp = clock.millis();
     sink(data::with(data::builders::File(id, timestamp, name, path, contentType,
                                          data::attributes::FileCategory::event),

@@ -7,6 +7,7 @@
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/ostrevane_event.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::cli::collectors {
@@ -32,8 +33,8 @@ std::vector<data::DataEvent> readEventFile(const std::filesystem::path& file,
     }
     const std::string reason = error.what();
     // A "null" line fails with an error that carries no message.
-    throw std::runtime_error("Invalid event in " + source + " at line " +
-                             std::to_string(failedLine) + ": " +
+    throw std::runtime_error("Invalid event in " + text::escapeControlCharacters(source) +
+                             " at line " + std::to_string(failedLine) + ": " +
                              (text::isBlank(reason) ? std::string("no event (null)") : reason));
   }
 }

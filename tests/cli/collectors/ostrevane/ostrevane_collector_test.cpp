@@ -160,5 +160,18 @@ TEST_F(OstrevaneCollectorTest, ABadLineFailsItsFileNamingFileAndLine) {
   }
 }
 
+TEST_F(OstrevaneCollectorTest, AFailureNamesTheFileWithItsControlCharactersEscaped) {
+  write("b\x1b]0;x\x07/ostrevane-2-events.ndjson", kNote + " {}\n");
+  try {
+    collect();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Invalid event in b%1B]0;x%07/ostrevane-2-events.ndjson at line 1: ", 0),
+              0U)
+        << error.what();
+  }
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::collectors

@@ -1,6 +1,8 @@
 // `submit` run as a CI step: the events its subcommands add, the command event after each
 // occurrence, the one upload in its after-hook, and how the call ends when something is wrong.
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <set>
 
@@ -312,6 +314,81 @@ TEST_F(SubmitCommandTest, ErrorsEndWithStatusOneAndUploadNothing) {
     EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A path that names no regular file fails as a missing one does: status 1, the path and the
+// reason printed, nothing sent, no temporary file left; a FIFO without a writer is not waited on.
+TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
+  std::filesystem::create_directory(work() / "reports");
+  ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string err;
+  };
+  const std::vector<Case> cases{
+      {"missing.txt",
+       "cannot open " + (work() / "missing.txt").string() + ": No such file or directory\n"},
+      {"reports", "cannot open " + (work() / "reports").string() + ": Is a directory\n"},
+      {"", "cannot open " + (work() / "").string() + ": Is a directory\n"},
+      {"pipe", "cannot open " + (work() / "pipe").string() + ": Not a regular file\n"},
+      {"gone\x1b[2J.txt",
+       "cannot open " + (work() / "gone%1B[2J.txt").string() + ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ProcessResult result =
+        run({"submit", "file", "--name", "r", "--path", c.path, "--content-type", "text/plain"},
+            gitHubRun());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                              server.baseUrl() + " ... ");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(buildCopies().empty());
+}
+
+// A log that its writer keeps growing while the upload copies it: the writer here appends as
+// soon as the staged copy holds bytes, so what it adds came after the copy began and stays out.
+TEST_F(SubmitCommandTest, AFileGrowingDuringTheUploadIsSentAtItsSizeWhenTheCopyBegan) {
+  server.enqueue({.status = 200, .body = "{}"});
+  std::string log;
+  for (std::size_t i = 0; log.size() < (std::size_t{24} << 20); ++i) {
+    log += "line " + std::to_string(i) + " of the build log\n";
+  }
+  writeFile("build.log", log);
+  bool appended = false;
+  ProcessResult result = run(
+      {"submit", "file", "--name", "log", "--path", "build.log", "--content-type", "text/plain"},
+      gitHubRun(), std::nullopt, [&](int) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!appended && server.requests().empty() &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::error_code ignored;
+          for (const auto& staging : std::filesystem::directory_iterator(tmp(), ignored)) {
+            if (staging.path().filename().string().rfind("ostrevane-collection", 0) != 0) {
+              continue;
+            }
+            for (const auto& staged : std::filesystem::directory_iterator(staging, ignored)) {
+              if (!appended && std::filesystem::file_size(staged.path(), ignored) > 0 && !ignored) {
+                std::ofstream(work() / "build.log", std::ios::binary | std::ios::app)
+                    << std::string(std::size_t{1} << 20, '+');
+                appended = true;
+              }
+            }
+          }
+        }
+      });
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 1U);
+  ASSERT_EQ(sent[0].members.size(), 3U);
+  const ArchiveEntry& copy =
+      sent[0].members[1].content == sent[0].eventsText ? sent[0].members[2] : sent[0].members[1];
+  EXPECT_EQ(copy.content.size(), log.size());
+  EXPECT_TRUE(copy.content == log);
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(SubmitCommandTest, AFailedUploadLeavesTheStatusAlone) {
