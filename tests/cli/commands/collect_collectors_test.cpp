@@ -132,7 +132,10 @@ TEST_F(CollectCollectorsTest, ABadLineEndsTheRunNamingFileAndLineAndUploadsNothi
                          {"blank line with CR LF", kNote + "\r\n\r\n",
                           "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "},
                          {"text after the event", kNote + "\n" + kMetric + " x\n",
-                          "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "}}) {
+                          "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "},
+                         {"byte-order mark", "\xEF\xBB\xBF" + kNote + "\n",
+                          "Invalid event in ci/ostrevane-x-events.ndjson at line 1: Malformed "
+                          "JSON (a byte-order mark is not allowed at byte 0) at path $\n"}}) {
     SCOPED_TRACE(c.what);
     put("ci/ostrevane-x-events.ndjson", c.content);
     ProcessResult result = run({"collect"}, gitHubRun());
