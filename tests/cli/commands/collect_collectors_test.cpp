@@ -148,6 +148,22 @@ TEST_F(CollectCollectorsTest, ABadLineEndsTheRunNamingFileAndLineAndUploadsNothi
   EXPECT_TRUE(buildCopies().empty());
 }
 
+// Each unreadable report gets one line naming what is wrong with it; the run goes on.
+TEST_F(CollectCollectorsTest, AnUnreadableJUnitReportIsNamedWithWhatIsWrongWithIt) {
+  put("reports/TEST-cut.xml", "<testsuites>\n<testsuite name='A'>\n<testcase name='a'/>\n");
+  put("reports/TEST-text.xml", "no XML at all\n");
+  put("reports/TEST-good.xml", "<testsuite name='S'><testcase name='t'/></testsuite>");
+  server.enqueue({});
+  ProcessResult result = run({"collect", "--enabled", "junit"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "Could not read JUnit report ./reports/TEST-cut.xml: line 3: Premature end of data in "
+            "tag testsuite line 2\n"
+            "Could not read JUnit report ./reports/TEST-text.xml: line 1: Start tag expected, '<' "
+            "not found\n");
+  EXPECT_EQ(onlyUpload().events.size(), 4U);  // the good report's case, class and suite; timing
+}
+
 TEST_F(CollectCollectorsTest, PlainFilesByGlobsGoIntoTheBundleWithTheirContentTypes) {
   put("ostrevane.json",
       R"({"collect":{"files":{"include":["**/logs/*.log","**/reports/**","**/README"],)"
