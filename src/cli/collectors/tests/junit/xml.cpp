@@ -6,6 +6,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -495,14 +496,13 @@ std::string SaxReader::fatalMessage(const xmlError& error) const {
 int SaxReader::startTagLine() const {
   const xmlParserInputPtr input = m_ctxt == nullptr ? nullptr : m_ctxt->input;
   if (input == nullptr || input->base == nullptr || input->cur == nullptr) return 0;
+  const std::string_view before(reinterpret_cast<const char*>(input->base),
+                                static_cast<std::size_t>(input->cur - input->base));
   // No '<' can stand inside a start tag, so the last one before the position is its own.
-  int line = input->line;
-  for (const xmlChar* at = input->cur; at > input->base;) {
-    --at;
-    if (*at == '<') return line;
-    if (*at == '\n') --line;
-  }
-  return input->line;
+  const std::size_t open = before.rfind('<');
+  if (open == std::string_view::npos) return input->line;
+  const std::string_view tag = before.substr(open);
+  return input->line - static_cast<int>(std::count(tag.begin(), tag.end(), '\n'));
 }
 
 struct ContextDeleter {
