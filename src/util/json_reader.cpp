@@ -289,8 +289,11 @@ std::string syntaxMessage(boost::json::error_code ec, std::string_view text, std
     return "Nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   }
   std::string what = ec.message();
-  if (ec == boost::json::error::syntax && at < text.size() &&
-      static_cast<unsigned char>(text[at]) >= 0x80) {
+  if (ec == boost::json::error::syntax && text.substr(at, 3) == "\xEF\xBB\xBF") {
+    // Valid UTF-8, but JSON allows no byte-order mark outside a string.
+    what = "a byte-order mark is not allowed";
+  } else if (ec == boost::json::error::syntax && at < text.size() &&
+             static_cast<unsigned char>(text[at]) >= 0x80) {
     what = "invalid UTF-8";
   }
   return "Malformed JSON (" + what + " at byte " + std::to_string(at) + ")";

@@ -159,6 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](JsonReader& r) { enterMember(r), r.nextString(); },
                     "Malformed JSON (invalid UTF-8 at byte 7) at path $.a"},
         FailureCase{"ByteOrderMark", "\xef\xbb\xbf{}", [](JsonReader& r) { r.beginObject(); },
+                    "Malformed JSON (a byte-order mark is not allowed at byte 0) at path $"},
+        FailureCase{"ByteOrderMarkBetweenValues",
+                    "[1, \xef\xbb\xbf"
+                    "2]",
+                    [](JsonReader& r) { r.beginArray(), r.nextInt(), r.nextInt(); },
+                    "Malformed JSON (a byte-order mark is not allowed at byte 4) at path $[1]"},
+        FailureCase{"ByteOrderMarkCutShort", "\xef\xbb{}", [](JsonReader& r) { r.beginObject(); },
                     "Malformed JSON (invalid UTF-8 at byte 0) at path $"},
         FailureCase{"HugeExponent", "[1e99999999999999]",
                     [](JsonReader& r) { r.beginArray(), r.nextString(); },

@@ -62,11 +62,24 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
       terminal.print(text);
     }
   };
+  // The progress line stays open until the outcome ends it; an error raised meanwhile ends
+  // it with a line end, so that whatever is printed next starts a line of its own.
+  bool lineOpen = false;
   const auto maybePrintln = [&](const std::string& text) {
     if (!quiet) {
       terminal.println(text);
+      lineOpen = false;
     }
   };
+  struct EndOpenLine {
+    io::Terminal& terminal;
+    const bool& open;
+    ~EndOpenLine() {
+      if (open) {
+        terminal.println("");
+      }
+    }
+  } endOpenLine{terminal, lineOpen};
 
   // Removed when this call ends, whatever the way out.
   adapter::TemporaryPath archive = adapter::TemporaryPath::createFile(
@@ -74,6 +87,7 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
 
   // The base URI may carry user information ("user:secret@"): never print it.
   maybePrint("Collecting events to " + core::maskUserInfo(context.uris().baseUri()) + " ... ");
+  lineOpen = !quiet;
 
   std::optional<port::ApiKey> apiKey;
   try {
@@ -84,6 +98,7 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
   }
 
   run::logVerbose(context, "Collecting bundled events");
+  lineOpen = lineOpen && !context.getVerbose();  // a verbose line ends it
 
   BundleCollector collector(context, directories);
   core::OstrevaneResult<void> assembled =

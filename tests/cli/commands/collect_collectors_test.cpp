@@ -134,7 +134,10 @@ TEST_F(CollectCollectorsTest, ABadLineEndsTheRunNamingFileAndLineAndUploadsNothi
                          {"blank line with CR LF", kNote + "\r\n\r\n",
                           "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "},
                          {"text after the event", kNote + "\n" + kMetric + " x\n",
-                          "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "}}) {
+                          "Invalid event in ci/ostrevane-x-events.ndjson at line 2: "},
+                         {"byte-order mark", "\xEF\xBB\xBF" + kNote + "\n",
+                          "Invalid event in ci/ostrevane-x-events.ndjson at line 1: Malformed "
+                          "JSON (a byte-order mark is not allowed at byte 0) at path $\n"}}) {
     SCOPED_TRACE(c.what);
     put("ci/ostrevane-x-events.ndjson", c.content);
     ProcessResult result = run({"collect"}, gitHubRun());
@@ -145,6 +148,22 @@ TEST_F(CollectCollectorsTest, ABadLineEndsTheRunNamingFileAndLineAndUploadsNothi
   }
   EXPECT_TRUE(server.requests().empty());
   EXPECT_TRUE(buildCopies().empty());
+}
+
+// Each unreadable report gets one line naming what is wrong with it; the run goes on.
+TEST_F(CollectCollectorsTest, AnUnreadableJUnitReportIsNamedWithWhatIsWrongWithIt) {
+  put("reports/TEST-cut.xml", "<testsuites>\n<testsuite name='A'>\n<testcase name='a'/>\n");
+  put("reports/TEST-text.xml", "no XML at all\n");
+  put("reports/TEST-good.xml", "<testsuite name='S'><testcase name='t'/></testsuite>");
+  server.enqueue({});
+  ProcessResult result = run({"collect", "--enabled", "junit"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "Could not read JUnit report ./reports/TEST-cut.xml: line 3: Premature end of data in "
+            "tag testsuite line 2\n"
+            "Could not read JUnit report ./reports/TEST-text.xml: line 1: Start tag expected, '<' "
+            "not found\n");
+  EXPECT_EQ(onlyUpload().events.size(), 4U);  // the good report's case, class and suite; timing
 }
 
 TEST_F(CollectCollectorsTest, PlainFilesByGlobsGoIntoTheBundleWithTheirContentTypes) {

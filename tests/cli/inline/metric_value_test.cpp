@@ -86,9 +86,9 @@ TEST(MetricValueTest, GivesTheDoubleTextAndTheDecimalText) {
 
 TEST(MetricValueTest, RejectsTextOutsideTheGrammarNamingTheValueAsGiven) {
   for (const std::string input :
-       {"1,5", "",    " ",   "abc", "0x1",      "0x1.8", "0x",    "0xp1", "1e",
-        "1e+", "e5",  ".",   "-",   "1.2.3",    "1_000", "NaNf",  "nan",  "infinity",
-        "Inf", "+-1", "1ff", "1 2", "\u00A042", "0b101", "1e5.0", "0x1p", "1.5fd"}) {
+       {"1,5", "",    " ",        "abc",   "0x1",   "0x1.8", "0x",    "0xp1",     "1e",  "1e+",
+        "e5",  ".",   "-",        "1.2.3", "1_000", "NaNf",  "nan",   "infinity", "Inf", "+-1",
+        "1ff", "1 2", "\u00A042", "0b101", "1e5.0", "0x1p",  "1.5fd", "0e",       "0e+", "0x0p"}) {
     try {
       metricValue(input);
       ADD_FAILURE() << ::testing::PrintToString(input) << " was accepted";

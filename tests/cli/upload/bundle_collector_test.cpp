@@ -509,5 +509,40 @@ TEST_F(BundleCollectorTest, TheBuildCopyNeverReplacesAFileAndCountsUpOnAClash) {
   EXPECT_NE(archives[0], archives[1]);
 }
 
+// Lines prepared beyond one piece are deflated ahead of the archive; the archive they give
+// passes other readers' checks of every member's CRC and sizes: Python's zipfile and
+// `unzip -t`, which the project's setup installs.
+TEST_F(BundleCollectorTest, ALargePreparedBundlePassesPythonsZipfileAndUnzip) {
+  makeRun({{"source.type", "CLI"}});
+  attachmentsRoot.write(attachments.filename() / "out.txt", "captured");
+  EventSpool spool(dirs.tmp(), EventSpool::Preparation{{}, {{"source.type", "CLI"}}});
+  const std::size_t count = 3000;
+  for (std::size_t i = 0; i < count; ++i) {
+    spool.append(data::builders::Note(newId(), static_cast<std::int64_t>(i),
+                                      "title " + std::to_string(i * 7919 % 10007),
+                                      std::string(300 + i % 200, static_cast<char>('a' + i % 26))));
+  }
+  spool.append(data::builders::Note(newId(), 1, "with attachment", "c")
+                   .copy({.attachments = std::vector<data::DataEventAttachment>{
+                              {"out.txt", (attachments / "out.txt").string(), "text/plain"}}}));
+
+  ASSERT_TRUE(BundleCollector(*context, UploadDirectories{dirs.work(), dirs.tmp()})
+                  .collectBundle(zip, spool)
+                  .isSuccess());
+
+  const auto bundle = readBundle(zip);  // libzip checks each CRC on the way
+  ASSERT_TRUE(bundle.metadata);
+  EXPECT_GT(bundle.eventsText.size(), std::size_t{4} * 256 * 1024);
+  EXPECT_EQ(bundle.events.size(), count + 2);  // and the attachment's file event
+  const std::vector<std::string> names = ostrevane::testing::entryNames(bundle.entries);
+  EXPECT_EQ(names.size(), 3U);
+  const std::optional<bool> unzip = ostrevane::testing::unzipTests(zip);
+  ASSERT_TRUE(unzip.has_value()) << "unzip is missing: scripts/setup installs it";
+  EXPECT_TRUE(*unzip) << "unzip -t rejects the bundle";
+  const std::optional<bool> python = ostrevane::testing::pythonReads(zip, names);
+  ASSERT_TRUE(python.has_value()) << "python3 is missing: scripts/setup installs it";
+  EXPECT_TRUE(*python) << "Python's zipfile rejects the bundle";
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::upload

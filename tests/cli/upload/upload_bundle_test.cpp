@@ -305,6 +305,33 @@ TEST_F(UploadBundleTest, ErrorsOfTheAssemblyAndOfTheReplyAreRaisedAfterTheArchiv
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+// An error raised while the progress line is open ends it with one line end, so that what is
+// printed next starts a line of its own; a verbose line has ended it already, and a quiet
+// upload prints nothing.
+TEST_F(UploadBundleTest, AnErrorRaisedWhileTheProgressLineIsOpenEndsItOnce) {
+  LoopbackServer& server = startServer();
+  const auto missingFile = [&] {
+    return data::builders::File(port::random(data::DataEventId::factory(), run->randoms), 1, "gone",
+                                "gone.txt", "text/plain", data::attributes::FileCategory::event);
+  };
+  makeRun(server.baseUrl());
+  EXPECT_THROW(upload({missingFile()}), std::system_error);
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... \n");
+
+  run->out.str("");
+  EXPECT_THROW(upload({missingFile()}, /*quiet=*/true), std::system_error);
+  EXPECT_EQ(printed(), "");
+
+  makeRun(server.baseUrl(), {{"OSTREVANE_API_KEY", kApiKey}}, /*verbose=*/true);
+  EXPECT_THROW(upload({missingFile()}), std::system_error);
+  const std::string shown = printed();
+  EXPECT_EQ(shown.rfind("Collecting events to " + server.baseUrl() + " ... ", 0), 0u) << shown;
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), '\n') << shown;
+  EXPECT_EQ(shown.find("\n\n"), std::string::npos) << shown;
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(UploadBundleTest, AnIdentityValueOverTheLimitIsRaisedInOurWordsBeforeAnythingIsDone) {
   LoopbackServer& server = startServer();
   makeRun(server.baseUrl());
@@ -394,7 +421,7 @@ TEST_F(CollectEventsTlsTest, AnUntrustedCertificateIsAnErrorNotA503) {
   makeRun(server.baseUrl());
 
   EXPECT_THROW(upload(someEvents()), adapter::HttpTransportError);
-  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... ");
+  EXPECT_EQ(printed(), "Collecting events to " + server.baseUrl() + " ... \n");
   EXPECT_TRUE(server.requests().empty());
 }
 

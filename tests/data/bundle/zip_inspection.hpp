@@ -54,15 +54,35 @@ inline std::vector<ArchiveEntry> readArchive(const std::filesystem::path& path) 
       }
       into.resize(size);
       zip_uint64_t done = 0;
-      while (done < size) {
+      bool failed = false;
+      while (done < size && !failed) {
         const zip_int64_t n = zip_fread(file, into.data() + done, size - done);
         if (n <= 0) {
-          ADD_FAILURE() << "zip_fread " << entry.name << ": " << zip_file_strerror(file);
-          break;
+          ADD_FAILURE() << "zip_fread " << entry.name << ": "
+                        << (n == 0 ? "ends early" : zip_file_strerror(file));
+          failed = true;
+        } else {
+          done += static_cast<zip_uint64_t>(n);
         }
-        done += static_cast<zip_uint64_t>(n);
       }
-      zip_fclose(file);
+      // libzip checks a member's CRC only on the read that finds its end, which a read of
+      // exactly its size never makes.
+      if (!failed) {
+        char beyond = 0;
+        const zip_int64_t n = zip_fread(file, &beyond, 1);
+        if (n != 0) {
+          ADD_FAILURE() << "zip_fread " << entry.name << " at its end: "
+                        << (n > 0 ? "more than its size" : zip_file_strerror(file));
+          failed = true;
+        }
+      }
+      const int closed = zip_fclose(file);
+      if (!failed && closed != 0) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, closed);
+        ADD_FAILURE() << "zip_fclose " << entry.name << ": " << zip_error_strerror(&reason);
+        zip_error_fini(&reason);
+      }
     };
     readAll(0, stat.size, entry.content);
     readAll(ZIP_FL_COMPRESSED, stat.comp_size, entry.compressed);

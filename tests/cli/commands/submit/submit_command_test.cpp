@@ -297,7 +297,7 @@ TEST_F(SubmitCommandTest, ErrorsEndWithStatusOneAndUploadNothing) {
       {"a file that does not exist",
        {"submit", "file", "--name", "r", "--path", "missing.txt", "--content-type", "text/plain"},
        gitHubRun(),
-       banner + "Collecting events to " + server.baseUrl() + " ... ",
+       banner + "Collecting events to " + server.baseUrl() + " ... \n",
        "missing.txt"},
       {"a metric that is not finite",
        {"submit", "metric", "--name", "a", "--value", "-Infinity"},

@@ -6,6 +6,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -170,6 +171,14 @@ class SaxReader {
     if (m_ctxt != nullptr) xmlStopParser(m_ctxt);
   }
 
+  // The message for libxml2's first fatal error. The push parser meets the end of the input
+  // only when told that there is no more, and then calls any unfinished document "extra
+  // content at the end" (or, before the root element, "empty"): a later consequence of what
+  // went wrong. Those are told as what they stand for.
+  std::string fatalMessage(const xmlError& error) const;
+  // The line of the start tag that ends at the parser's position (where its '<' stands).
+  int startTagLine() const;
+
   std::uint64_t expandedSize(xmlEntityPtr entity, int depth);
   void expandInAttribute(xmlEntityPtr entity, std::string& out, int depth);
 
@@ -198,6 +207,13 @@ class SaxReader {
   std::optional<std::string> m_stopReason;
   std::exception_ptr m_error;
   std::optional<std::string> m_firstFatal;
+  // The parser has been told that the input ends.
+  bool m_terminating = false;
+  struct OpenElement {
+    std::string name;
+    int line;
+  };
+  std::vector<OpenElement> m_open;
   std::uint64_t m_charged = 0;
   std::uint64_t m_references = 0;
   // The entity just declared: libxml2 looks it up once right after its declaration, which
@@ -413,6 +429,7 @@ void SaxReader::onStartElement(void* context, const xmlChar* localname, const xm
     reader.m_name.assign(view(prefix));
     if (prefix != nullptr) reader.m_name += ':';
     reader.m_name += view(localname);
+    reader.m_open.push_back(OpenElement{reader.m_name, reader.startTagLine()});
     const SaxAttributes list(reader, attributes, attributeCount, defaultedCount);
     reader.m_handler.startElement(reader.m_name, list);
   });
@@ -425,6 +442,7 @@ void SaxReader::onEndElement(void* context, const xmlChar* localname, const xmlC
     reader.m_name.assign(view(prefix));
     if (prefix != nullptr) reader.m_name += ':';
     reader.m_name += view(localname);
+    if (!reader.m_open.empty()) reader.m_open.pop_back();
     reader.m_handler.endElement(reader.m_name);
   });
 }
@@ -440,7 +458,7 @@ void SaxReader::onCharacters(void* context, const xmlChar* text, int length) {
 void SaxReader::onError(void* context, xmlErrorPtr error) {
   SaxReader& reader = of(context);
   if (error == nullptr || error->level != XML_ERR_FATAL || reader.m_firstFatal) return;
-  std::string message = error->message == nullptr ? "malformed XML" : error->message;
+  std::string message = reader.fatalMessage(*error);
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
     message.pop_back();
   }
@@ -448,6 +466,43 @@ void SaxReader::onError(void* context, xmlErrorPtr error) {
     message = "line " + std::to_string(error->line) + ": " + message;
   }
   reader.m_firstFatal = std::move(message);
+}
+
+std::string SaxReader::fatalMessage(const xmlError& error) const {
+  constexpr std::string_view kNoStartTag = "Start tag expected, '<' not found";
+  if (error.code == XML_ERR_DOCUMENT_EMPTY) {
+    // The input is not empty (that is told before parsing): the root element's start tag was
+    // due and something else came.
+    return std::string(kNoStartTag);
+  }
+  if (error.code == XML_ERR_DOCUMENT_END && m_terminating && m_ctxt != nullptr &&
+      m_ctxt->instate != XML_PARSER_EPILOG) {
+    // Raised at the end of the input, not for anything after the root element.
+    if (m_ctxt->instate == XML_PARSER_CDATA_SECTION) {
+      return "CData section not finished";
+    }
+    if (!m_open.empty()) {
+      return "Premature end of data in tag " + m_open.back().name + " line " +
+             std::to_string(m_open.back().line);
+    }
+    if (m_ctxt->instate == XML_PARSER_DTD) {
+      return "DOCTYPE improperly terminated";
+    }
+    return std::string(kNoStartTag);
+  }
+  return error.message == nullptr ? "malformed XML" : error.message;
+}
+
+int SaxReader::startTagLine() const {
+  const xmlParserInputPtr input = m_ctxt == nullptr ? nullptr : m_ctxt->input;
+  if (input == nullptr || input->base == nullptr || input->cur == nullptr) return 0;
+  const std::string_view before(reinterpret_cast<const char*>(input->base),
+                                static_cast<std::size_t>(input->cur - input->base));
+  // No '<' can stand inside a start tag, so the last one before the position is its own.
+  const std::size_t open = before.rfind('<');
+  if (open == std::string_view::npos) return input->line;
+  const std::string_view tag = before.substr(open);
+  return input->line - static_cast<int>(std::count(tag.begin(), tag.end(), '\n'));
 }
 
 struct ContextDeleter {
@@ -534,6 +589,7 @@ std::optional<std::string> SaxReader::run() {
 
   bool finished = atEnd;
   if (atEnd) {
+    m_terminating = true;
     xmlParseChunk(m_ctxt, nullptr, 0, 1);
     inputParsed();
   }
@@ -544,6 +600,7 @@ std::optional<std::string> SaxReader::run() {
       break;
     }
     if (*n == 0) {
+      m_terminating = true;
       xmlParseChunk(m_ctxt, nullptr, 0, 1);
       finished = true;
     } else {

@@ -178,8 +178,8 @@ TEST(DartTestResultParserTest, AFileThatFailsToDecodeGivesOneLineAndNothingElse)
        "Failure(reason=ostrevane.util.JsonEncodingException: End of input at path $)"},
       {"a null line", test + "null\n", "Failure(reason=ostrevane.util.JsonNullValueException)"},
       {"a byte-order mark", "\xEF\xBB\xBF" + test,
-       "Failure(reason=ostrevane.util.JsonEncodingException: Malformed JSON (invalid UTF-8 at "
-       "byte 0) at path $)"},
+       "Failure(reason=ostrevane.util.JsonEncodingException: Malformed JSON (a byte-order mark "
+       "is not allowed at byte 0) at path $)"},
       {"an array line", test + "[]\n",
        "Failure(reason=ostrevane.util.JsonDataException: Expected BEGIN_OBJECT but was "
        "BEGIN_ARRAY at path $)"},
