@@ -341,7 +341,7 @@ TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
             gitHubRun());
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
-                              server.baseUrl() + " ... ");
+                              server.baseUrl() + " ... \n");
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
   }
