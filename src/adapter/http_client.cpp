@@ -234,9 +234,10 @@ std::string madeUpReason(std::string_view kind, std::string_view cause) {
 // transfer runs, so it neither moves nor copies.
 class ReplyReader {
  public:
-  ReplyReader(CURL* handle, const HttpClientOptions& options)
+  ReplyReader(CURL* handle, const HttpClientOptions& options,
+              std::optional<std::size_t> maxBodySize)
       : m_handle(handle),
-        m_maxBodySize(options.maxBodySize),
+        m_maxBodySize(maxBodySize.value_or(options.maxBodySize)),
         m_maxUnusedBodySize(options.maxUnusedBodySize) {
     setOption(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
     setOption(handle, CURLOPT_HEADERDATA, this);
@@ -550,7 +551,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   HeaderList headers = requestHeaders(request);
   RequestBody body = attachBody(handle, request, headers);
   setOption(handle, CURLOPT_HTTPHEADER, headers.get());
-  ReplyReader reader(handle, options);
+  ReplyReader reader(handle, options, request.maxBodySize);
 
   CURLcode code = curl_easy_perform(handle);
   // The handle, cleaned up last, must not point at these once they are gone.

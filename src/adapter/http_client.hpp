@@ -40,6 +40,9 @@ struct HttpRequest {
   // not hold the job when the service is dead, such as each of `trace`'s two uploads: a few
   // seconds there, where the client's bound is sized for big bundles on slow links.
   std::optional<std::chrono::milliseconds> totalTimeout{};
+  // Bounds a 2xx reply's body in place of the client's `maxBodySize`: for a service whose
+  // replies are known to run larger, such as GitHub's pages of jobs.
+  std::optional<std::size_t> maxBodySize{};
 };
 
 struct HttpResponse {
@@ -95,7 +98,8 @@ struct HttpClientOptions {
   // (libcurl's resolution); a `stallSpeed` of 0 turns the check off.
   long stallSpeed = 1;
   std::chrono::seconds stallTime = std::chrono::seconds(30);
-  // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
+  // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError. A request may
+  // set another.
   std::size_t maxBodySize = 1024 * 1024;
   // The most read of the body of any other reply (see HttpResponse::bodyTruncated).
   std::size_t maxUnusedBodySize = 64 * 1024;

@@ -323,6 +323,17 @@ TEST(HttpClient, A2xxBodyOverTheLimitIsAnErrorNamingTheLimit) {
   }
 }
 
+TEST(HttpClient, ARequestMaySetItsOwnBodyLimit) {
+  LoopbackServer server;
+  server.setDefaultReply({.body = repeated("b", 101)});
+  HttpClient client({.maxBodySize = 100});
+  EXPECT_EQ(
+      client.send({.method = "GET", .uri = server.baseUrl() + "/", .maxBodySize = 101}).body.size(),
+      101u);
+  EXPECT_THROW(client.send({.method = "GET", .uri = server.baseUrl() + "/", .maxBodySize = 50}),
+               HttpReplyTooLargeError);
+}
+
 // A body far longer than any cap (256 MiB, chunked) costs neither memory nor the time to send it:
 // the client stops reading at the cap, which the server sees as a reply cut short.
 TEST(HttpClient, AnEndlessBodyIsNotReadPastTheLimits) {
