@@ -479,7 +479,15 @@ HttpResponse outcome(CURLcode code, ReplyReader& reader, const HttpRequest& requ
     message += cause;
     message += ")";
   }
-  throw HttpTransportError(message);
+  switch (code) {
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      throw HttpConnectionLostError(message);
+    default:
+      throw HttpTransportError(message);
+  }
 }
 
 }  // namespace

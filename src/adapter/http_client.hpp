@@ -72,6 +72,13 @@ class HttpTransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A connection closed or reset by the server before its reply was complete, an empty reply
+// included: worth sending again, unlike a failed TLS handshake.
+class HttpConnectionLostError : public HttpTransportError {
+ public:
+  using HttpTransportError::HttpTransportError;
+};
+
 // A 2xx reply whose body is longer than `HttpClientOptions::maxBodySize`; the message names the
 // limit. The transfer is stopped at the limit, so an endless body costs neither memory nor time.
 class HttpReplyTooLargeError : public HttpTransportError {
@@ -120,6 +127,7 @@ class HttpClient {
   // Sends `request` and returns the reply. An unknown host or a refused connection comes back as
   // status 503 and a time-out or stall as status 504, each with its reason (see
   // HttpResponse::reason). Throws HttpReplyTooLargeError for a 2xx body over the limit,
+  // HttpConnectionLostError for a connection that ended before the reply did,
   // HttpTransportError for every other transport failure, std::system_error when the
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.
