@@ -35,10 +35,10 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
   const Call call(repoPath, workflowRunId, attempt);
   const GitHubRequest request = call.toRequest();
   adapter::HttpResponse reply = client.send(request);
-  std::string path = request.path;
+  std::string target = request.path + "?" + request.query;
   std::vector<GitHubWorkflowJob> jobs;
   for (int page = 1;; ++page) {
-    GitHubResult<WorkflowJobs> result = Call::mapReply(request.method, path, reply);
+    GitHubResult<WorkflowJobs> result = Call::mapReply(request.method, target, reply);
     if (result.isFailure()) {
       return result;
     }
@@ -71,7 +71,10 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
       stop("the next page is not on the API's host");
       break;
     }
-    path = address->path();
+    target = address->path();
+    if (address->query()) {
+      target += "?" + *address->query();
+    }
     reply = client.sendWithinApi(*next);
   }
   return GitHubResult<WorkflowJobs>::success(WorkflowJobs{std::move(jobs)});

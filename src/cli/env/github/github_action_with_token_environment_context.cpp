@@ -37,7 +37,8 @@ constexpr std::string_view kCollectorId = "githubAction";
 GitHubActionWithTokenEnvironmentContext::GitHubActionWithTokenEnvironmentContext(
     const Environment& env, io::Clock& clock, port::OstrevaneRandoms& randoms,
     adapter::HttpClient& handler, std::shared_ptr<const config::OstrevaneConfig> config,
-    GitHubEventMakers makers, VerboseLog logVerbose)
+    GitHubEventMakers makers, VerboseLog logVerbose, VerboseLog notice,
+    gh::GitHubClientOptions options)
     : m_env(&env),
       m_clock(&clock),
       m_randoms(&randoms),
@@ -45,6 +46,8 @@ GitHubActionWithTokenEnvironmentContext::GitHubActionWithTokenEnvironmentContext
       m_config(std::move(config)),
       m_makers(std::move(makers)),
       m_logVerbose(std::move(logVerbose)),
+      m_notice(std::move(notice)),
+      m_options(options),
       m_plain(env) {}
 
 bool GitHubActionWithTokenEnvironmentContext::matchesEnvironment() {
@@ -80,7 +83,7 @@ gh::GitHubClient& GitHubActionWithTokenEnvironmentContext::githubClient() {
     }
     port::Uri apiBase = Env::GITHUB_API_URL.read(*m_env);
     m_client = std::make_unique<gh::GitHubClient>(std::move(*token), std::move(apiBase), *m_handler,
-                                                  m_logVerbose);
+                                                  m_logVerbose, m_options, m_notice);
   }
   return *m_client;
 }

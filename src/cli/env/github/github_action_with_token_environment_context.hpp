@@ -73,8 +73,9 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
                                           port::OstrevaneRandoms& randoms,
                                           adapter::HttpClient& handler,
                                           std::shared_ptr<const config::OstrevaneConfig> config,
-                                          GitHubEventMakers makers = {},
-                                          VerboseLog logVerbose = {});
+                                          GitHubEventMakers makers = {}, VerboseLog logVerbose = {},
+                                          VerboseLog notice = {},
+                                          ostrevane::cli::github::GitHubClientOptions options = {});
 
   // "<run id>_<run_attempt>" of the run.
   std::optional<port::BuildId> buildId() override;
@@ -132,6 +133,8 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   std::shared_ptr<const config::OstrevaneConfig> m_config;
   GitHubEventMakers m_makers;
   VerboseLog m_logVerbose;
+  VerboseLog m_notice;
+  ostrevane::cli::github::GitHubClientOptions m_options;
   GitHubActionEnvironmentContext m_plain;
   std::unique_ptr<ostrevane::cli::github::GitHubClient> m_client;
   std::optional<ostrevane::cli::github::GitHubWorkflowRun> m_workflowRun;
