@@ -232,5 +232,24 @@ TEST_F(GitHubApiFaultsTest, RealSizedPagesAndCommitsUploadWhole) {
   EXPECT_EQ(valueOf(events.back(), "commit.files.modified[299]"), "src/module/file_299.cpp");
 }
 
+// A "next" address that names a page already read ends the paging: each job is uploaded once,
+// and the read short of the announced total is said on standard error.
+TEST_F(GitHubApiFaultsTest, ALoopingLinkReadsEachPageOnce) {
+  github.enqueue({.body = fixtureText("workflow_run.json")});
+  github.enqueue({.body = replaced(fixtureText("workflow_jobs_page_1.json"), R"("total_count": 3)",
+                                   R"("total_count": 9)"),
+                  .headers = {{"Link", "<" + github.baseUrl() + "/jobs?page=2>; rel=\"next\""}}});
+  github.enqueue({.body = fixtureText("workflow_jobs_page_2.json"),
+                  .headers = {{"Link", "<" + github.baseUrl() + "/jobs?page=2>; rel=\"next\""}}});
+  github.enqueue({.body = fixtureText("commit.json")});
+
+  const Outcome outcome = call({"collect"});
+
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "GitHub workflow jobs: 3 of the run's 9 jobs are read (2 pages)\n");
+  EXPECT_EQ(github.requests().size(), 4u);
+  EXPECT_EQ(countOf(gitHubEvents(), data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing

@@ -226,22 +226,93 @@ INSTANTIATE_TEST_SUITE_P(
                     "page are read"}),
     caseName<ForeignNext>);
 
+// A page of `count` jobs named "job <first>" onwards, announcing `total` jobs in all.
+std::string jobsPage(int first, int count, int total) {
+  std::string jobs;
+  for (int i = first; i < first + count; ++i) {
+    jobs += (jobs.empty() ? "" : ",") +
+            testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+  }
+  return R"({"total_count":)" + std::to_string(total) + R"(,"jobs":[)" + jobs + "]}";
+}
+
 TEST(GitHubCalls, StopPagingAtTheBound) {
   LoopbackServer server;
-  // Every page names itself as the next one.
-  const std::string self = server.baseUrl() + "/repositories/1/jobs?page=2";
-  server.setDefaultReply(
-      {.body = R"({"jobs":[]})", .headers = {{"Link", "<" + self + ">; rel=next"}}});
+  // Every page names a further one.
+  for (int page = 1; page <= GetWorkflowJobsForAttempt::kMaxPages; ++page) {
+    server.enqueue({.body = jobsPage(page, 1, 150),
+                    .headers = {{"Link", "<" + server.baseUrl() + "/repositories/1/jobs?page=" +
+                                             std::to_string(page + 1) + ">; rel=next"}}});
+  }
   Api api(server.baseUrl());
 
   const auto result = getWorkflowJobsForAttempt(api.client, "acme/shop", 42, 2);
 
   ASSERT_TRUE(result.isSuccess());
+  EXPECT_EQ(result.value().jobs.size(), 100u);
   EXPECT_EQ(server.requests().size(), std::size_t{GetWorkflowJobsForAttempt::kMaxPages});
   EXPECT_EQ(api.verbose, std::vector<std::string>{"GitHub workflow jobs: the reply names more "
-                                                  "pages than 100, so 0 jobs of 100 pages are "
+                                                  "pages than 100, so 100 jobs of 100 pages are "
                                                   "read"});
+  EXPECT_EQ(api.notices, std::vector<std::string>{"GitHub workflow jobs: 100 of the run's 150 "
+                                                  "jobs are read (100 pages)"});
 }
+
+struct LoopCase {
+  const char* name;
+  // The "next" address of every page after the first; "{base}" stands for the API's base.
+  std::string next;
+  // The body of every page after the first.
+  std::string body;
+  std::size_t requests;
+  std::size_t jobs;
+  std::string verbose;
+  std::string notice;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+class JobsPagingLoop : public ::testing::TestWithParam<LoopCase> {};
+
+// Each page is read once: a "next" address that names a page already read, or a page without
+// jobs, ends the paging, and a read short of the announced total is said in a notice line.
+TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
+  const LoopCase& c = GetParam();
+  LoopbackServer server;
+  const std::string first = server.baseUrl() + "/repos/acme/shop/actions/runs/42/attempts/2/jobs";
+  server.enqueue({.body = jobsPage(1, 2, 6),
+                  .headers = {{"Link", "<" + server.baseUrl() + "/jobs?page=2>; rel=next"}}});
+  server.setDefaultReply({.body = c.body,
+                          .headers = {{"Link", "<" + expand(c.next, "{base}", server.baseUrl()) +
+                                                   ">; rel=\"next\""}}});
+  Api api(server.baseUrl());
+
+  const auto result = getWorkflowJobsForAttempt(api.client, "acme/shop", 42, 2);
+
+  ASSERT_TRUE(result.isSuccess()) << result.toString();
+  EXPECT_EQ(result.value().jobs.size(), c.jobs);
+  EXPECT_EQ(server.requests().size(), c.requests);
+  EXPECT_EQ(api.verbose, std::vector<std::string>{c.verbose});
+  EXPECT_EQ(api.notices, std::vector<std::string>{c.notice});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, JobsPagingLoop,
+    ::testing::Values(
+        LoopCase{"NextNamesItself", "{base}/jobs?page=2", jobsPage(3, 2, 6), 2, 4,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 4 "
+                 "jobs of 2 pages are read",
+                 "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
+        LoopCase{"NextNamesTheFirstPage",
+                 "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100",
+                 jobsPage(3, 2, 6), 2, 4,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 4 "
+                 "jobs of 2 pages are read",
+                 "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
+        LoopCase{"AnEmptyPage", "{base}/jobs?page=3", R"({"total_count":6,"jobs":[]})", 2, 2,
+                 "GitHub workflow jobs: a page holds no jobs, so 2 jobs of 2 pages are read",
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"}),
+    caseName<LoopCase>);
 
 struct FailureCase {
   const char* name;
