@@ -251,5 +251,22 @@ TEST_F(GitHubApiFaultsTest, ALoopingLinkReadsEachPageOnce) {
   EXPECT_EQ(countOf(gitHubEvents(), data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
 }
 
+// A connection closed without any reply on the commit call costs the commit event only.
+TEST_F(GitHubApiFaultsTest, ADroppedCommitConnectionUploadsEverythingButTheCommit) {
+  serveRunAndJobs();
+  github.setDefaultReply({.closeWithoutReply = true});
+
+  const Outcome outcome = call({"--verbose", "collect"});
+
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find(":  GitHub commit " + kSha +
+                             " in repo acme/shop is left out: HTTP GET http://127.0.0.1:"),
+            std::string::npos)
+      << outcome.out;
+  const std::vector<data::DataEvent> events = gitHubEvents();
+  EXPECT_EQ(countOf(events, data::DataEventType::commit()), 0u);
+  EXPECT_EQ(countOf(events, data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing

@@ -124,9 +124,10 @@ std::optional<gh::GitHubCommit> GitHubActionWithTokenEnvironmentContext::commit(
                                                  path + " is left out: " + why));
     }
   };
-  // A commit whose author's or committer's e-mail belongs to no GitHub account comes with a
-  // null account, which the record does not take; such a commit, one that cannot be read for
-  // another reason, or one too large to read costs its event only, not the run.
+  // A commit whose committer's e-mail belongs to no GitHub account comes with a null account,
+  // which the record does not take; such a commit, one that cannot be read for another reason,
+  // one too large to read, or a connection that ends without its reply costs the commit's
+  // event only, not the run.
   try {
     auto result = gh::getCommit(client, path, sha);
     if (result.isSuccess()) {
@@ -137,7 +138,7 @@ std::optional<gh::GitHubCommit> GitHubActionWithTokenEnvironmentContext::commit(
     leftOut(*error.what() != '\0' ? error.what() : "the reply is null");
   } catch (const InvalidArgument& error) {
     leftOut(error.what());
-  } catch (const adapter::HttpReplyTooLargeError& error) {
+  } catch (const adapter::HttpTransportError& error) {
     leftOut(error.what());
   }
   return std::nullopt;

@@ -122,7 +122,8 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   // failure result.
   std::vector<ostrevane::cli::github::GitHubWorkflowJob> workflowJobs();
   // The run's head commit, read on every call; absent, with one verbose line, when the call
-  // fails or the reply is no commit record (an account that is null, for one).
+  // fails in any way: a failure reply, a transport error (a dropped connection, a reply too
+  // large), or a reply that is no commit record (a null committer account, for one).
   std::optional<ostrevane::cli::github::GitHubCommit> commit();
 
  private:
