@@ -268,5 +268,20 @@ TEST_F(GitHubApiFaultsTest, ADroppedCommitConnectionUploadsEverythingButTheCommi
   EXPECT_EQ(countOf(events, data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
 }
 
+// A member that no flow reads may be null: GitHub's schema allows a null head branch for a job.
+TEST_F(GitHubApiFaultsTest, AJobWithANullHeadBranchIsNoError) {
+  github.enqueue({.body = fixtureText("workflow_run.json")});
+  github.enqueue({.body = replaced(fixtureText("workflow_jobs_page_2.json"),
+                                   R"("head_branch": "main")", R"("head_branch": null)")});
+  github.enqueue({.body = fixtureText("commit.json")});
+
+  const Outcome outcome = call({"collect"});
+
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<data::DataEvent> events = gitHubEvents();
+  EXPECT_EQ(countOf(events, data::DataEventType::buildStage()), 2u);
+  EXPECT_EQ(countOf(events, data::DataEventType::commit()), 1u);
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing
