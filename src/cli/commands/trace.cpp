@@ -34,7 +34,8 @@ void report(io::Terminal& terminal, std::string_view text) noexcept {
 Trace::Trace(std::chrono::milliseconds uploadTimeout)
     : OstrevaneCommand("trace"),
       m_uploadTimeout(uploadTimeout),
-      m_identity(*this),
+      // A CI service that cannot be read costs the identity it would give, never the command.
+      m_identity(*this, options::IdentitySource::tolerant),
       m_name(*this, parser::textOption("--name").help("Name of the command").required()),
       // At least one word: without a program there is nothing to trace, and finding that out
       // only after the "running" stage was uploaded would leave that stage running for ever.
@@ -59,7 +60,8 @@ void Trace::run() {
   }
 
   const auto upload = [&](const data::DataEvent& stage) {
-    const port::Submitter submitter = options::Options::submitter(context);
+    const port::Submitter submitter =
+        options::Options::submitter(context, options::IdentitySource::tolerant);
     // Telemetry must not decide whether the traced command runs, nor its status: no failure
     // of the upload, whatever it is, leaves here.
     try {

@@ -171,6 +171,111 @@ class GitHubApiFaultsTest : public CommandRunFixture {
   LoopbackServer github;
 };
 
+struct RunFault {
+  const char* name;
+  // What every attempt at the run gets.
+  ScriptedReply reply;
+  // The attempts the call makes.
+  std::size_t attempts;
+  // The start of the one line on standard error.
+  std::string err;
+  // Given before "--": the identity options.
+  std::vector<std::string> options{};
+};
+
+void PrintTo(const RunFault& c, std::ostream* os) { *os << c.name; }
+
+class TraceWithoutTheRun : public GitHubApiFaultsTest,
+                           public ::testing::WithParamInterface<RunFault> {};
+
+// Under `trace` a run that cannot be read costs the identity it would give, never the command:
+// one line says why, the identity and the submitter come from the job's variables as without a
+// token, and the call ends with the command's status.
+TEST_P(TraceWithoutTheRun, RunsTheCommandWithTheIdentityOfTheEnvironment) {
+  const RunFault& c = GetParam();
+  github.setDefaultReply(c.reply);
+  std::vector<std::string> words{"trace", "--name", "unit-tests"};
+  words.insert(words.end(), c.options.begin(), c.options.end());
+  words.insert(words.end(), {"--", "sh", "-c", "touch ran; exit 3"});
+
+  const Outcome outcome = call(words);
+
+  EXPECT_EQ(outcome.status, 3) << outcome.err;
+  EXPECT_TRUE(std::filesystem::exists(work() / "ran"));
+  EXPECT_EQ(outcome.err.rfind(c.err, 0), 0u) << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with(
+      "; the identity is taken from the GitHub Actions environment instead\n"))
+      << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_EQ(github.requests().size(), c.attempts);
+
+  const std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const Upload& upload : sent) {
+    const auto& query = upload.request.queryParameters;
+    ASSERT_GE(query.size(), 5u);
+    // The run's triggering actor is hubot; the job's variables name octocat.
+    EXPECT_EQ(query[0], (NameValue{"submitter", "octocat"}));
+    if (c.options.empty()) {
+      EXPECT_EQ(query[1], (NameValue{"org", "acme"}));
+      EXPECT_EQ(query[2], (NameValue{"project", "shop"}));
+      EXPECT_EQ(query[4], (NameValue{"build", "42_2"}));
+    } else {
+      EXPECT_EQ(query[1], (NameValue{"org", "o"}));
+      EXPECT_EQ(query[4], (NameValue{"build", "b"}));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, TraceWithoutTheRun,
+    ::testing::Values(
+        RunFault{"ServerError", {.status = 500, .body = "oops"}, 3, kRunFailure + "500 "},
+        RunFault{"ServerErrorWithEveryOptionGiven",
+                 {.status = 500, .body = "oops"},
+                 3,
+                 kRunFailure + "500 ",
+                 {"--org", "o", "--project", "p", "--module", "m", "--build", "b", "--sha", kSha,
+                  "--ref", "refs/heads/main"}},
+        // Asks for a longer wait than the client takes: the call ends with that reply.
+        RunFault{"TooManyRequests",
+                 {.status = 429, .headers = {{"Retry-After", "60"}}},
+                 1,
+                 kRunFailure + "429 "},
+        RunFault{"RateLimited",
+                 {.status = 403,
+                  .body = R"({"message":"API rate limit exceeded"})",
+                  .headers = {{"x-ratelimit-remaining", "0"}}},
+                 3,
+                 kRunFailure + "403 "},
+        RunFault{"HtmlPage",
+                 {.body = "<html><body>Unicorn!</body></html>", .contentType = "text/html"},
+                 1,
+                 "Could not get GitHub workflow run: "},
+        RunFault{"DropsTheConnection",
+                 {.closeWithoutReply = true},
+                 3,
+                 "Could not get GitHub workflow run: HTTP GET http://127.0.0.1:"}),
+    [](const ::testing::TestParamInfo<RunFault>& runFault) {
+      return std::string(runFault.param.name);
+    });
+
+// With the stall check off, only the short bound of the run call, its retries included, ends a
+// run call that never answers.
+TEST_F(GitHubApiFaultsTest, TraceWaitsSecondsForAStalledRunNotTheClientsBound) {
+  httpOptions.stallSpeed = 0;
+  github.setDefaultReply({.delay = 30s});
+  const auto start = std::chrono::steady_clock::now();
+
+  const Outcome outcome = call({"trace", "--name", "t", "--", "sh", "-c", "exit 0"});
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err.rfind(kRunFailure + "504 Client Error: Client Timeout", 0), 0u)
+      << outcome.err;
+  // Generous: the client's own bound is ten minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
 TEST_F(GitHubApiFaultsTest, CollectStillEndsWhenTheRunCannotBeRead) {
   github.setDefaultReply({.status = 502, .body = "bad gateway"});
 

@@ -1,6 +1,7 @@
 #include "cli/env/github/github_action_with_token_environment_context.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "adapter/http_client.hpp"
@@ -223,6 +224,34 @@ std::optional<port::CommitSHA> GitHubActionWithTokenEnvironmentContext::sha() {
 std::optional<data::attributes::SourceAttributes>
 GitHubActionWithTokenEnvironmentContext::sourceAttributes() {
   return m_plain.sourceAttributes();
+}
+
+void GitHubActionWithTokenEnvironmentContext::giveUpOnRun(const std::string& why) {
+  m_runUnreadable = true;
+  if (m_notice) {
+    m_notice(text::escapeControlCharacters(
+        why + "; the identity is taken from the GitHub Actions environment instead"));
+  }
+}
+
+EnvironmentContext& GitHubActionWithTokenEnvironmentContext::tolerantIdentity() {
+  if (m_workflowRun) {
+    return *this;
+  }
+  if (m_runUnreadable) {
+    return m_plain;
+  }
+  try {
+    const gh::GitHubClient::Deadline bound(githubClient(), m_options.shortCallBound);
+    workflow();
+    return *this;
+  } catch (const GitHubContextError& error) {
+    giveUpOnRun(error.what());
+  } catch (const std::exception& error) {
+    giveUpOnRun(std::string("Could not get GitHub workflow run: ") +
+                (*error.what() != '\0' ? error.what() : "the reply is null"));
+  }
+  return m_plain;
 }
 
 port::Submitter GitHubActionWithTokenEnvironmentContext::submitter() {

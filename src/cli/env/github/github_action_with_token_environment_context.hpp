@@ -101,6 +101,10 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   std::optional<data::attributes::SourceAttributes> sourceAttributes() override;
   // A user: the login of the run's triggering actor.
   port::Submitter submitter() override;
+  // This form once the run is read, within the options' short-call bound. When that fails (a
+  // failure reply after the retries, a stall, a reply that is no run, a transport error), one
+  // notice line says so and the plain GitHub Actions form answers from then on.
+  EnvironmentContext& tolerantIdentity() override;
 
   // Whether the configuration has a `githubAction` section with `enabled` true and a token is
   // found (not looked for otherwise).
@@ -127,6 +131,9 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   std::optional<ostrevane::cli::github::GitHubCommit> commit();
 
  private:
+  // Reports `why` and answers with the plain form from then on.
+  void giveUpOnRun(const std::string& why);
+
   const Environment* m_env;
   io::Clock* m_clock;
   port::OstrevaneRandoms* m_randoms;
@@ -137,6 +144,8 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   VerboseLog m_notice;
   ostrevane::cli::github::GitHubClientOptions m_options;
   GitHubActionEnvironmentContext m_plain;
+  // Set once tolerantIdentity() has given up on the run.
+  bool m_runUnreadable = false;
   std::unique_ptr<ostrevane::cli::github::GitHubClient> m_client;
   std::optional<ostrevane::cli::github::GitHubWorkflowRun> m_workflowRun;
 };
