@@ -240,9 +240,10 @@ std::string madeUpReason(std::string_view kind, std::string_view cause) {
 // transfer runs, so it neither moves nor copies.
 class ReplyReader {
  public:
-  ReplyReader(CURL* handle, const HttpClientOptions& options)
+  ReplyReader(CURL* handle, const HttpClientOptions& options,
+              std::optional<std::size_t> maxBodySize)
       : m_handle(handle),
-        m_maxBodySize(options.maxBodySize),
+        m_maxBodySize(maxBodySize.value_or(options.maxBodySize)),
         m_maxUnusedBodySize(options.maxUnusedBodySize) {
     setOption(handle, CURLOPT_HEADERFUNCTION, receiveHeader);
     setOption(handle, CURLOPT_HEADERDATA, this);
@@ -484,7 +485,15 @@ HttpResponse outcome(CURLcode code, ReplyReader& reader, const HttpRequest& requ
     message += cause;
     message += ")";
   }
-  throw HttpTransportError(message);
+  switch (code) {
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+      throw HttpConnectionLostError(message);
+    default:
+      throw HttpTransportError(message);
+  }
 }
 
 // How long a transfer that may be abandoned waits for its sockets before it asks again.
@@ -601,7 +610,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   HeaderList headers = requestHeaders(request);
   RequestBody body = attachBody(handle, request, headers);
   setOption(handle, CURLOPT_HTTPHEADER, headers.get());
-  ReplyReader reader(handle, options);
+  ReplyReader reader(handle, options, request.maxBodySize);
 
   const std::optional<CURLcode> performed = request.abandon
                                                 ? performUnlessAbandoned(handle, request.abandon)

@@ -47,6 +47,9 @@ struct HttpRequest {
   // waiting when something of its own happens, such as a termination signal. Called on the
   // sending thread; must not throw.
   std::function<bool()> abandon{};
+  // Bounds a 2xx reply's body in place of the client's `maxBodySize`: for a service whose
+  // replies are known to run larger, such as GitHub's pages of jobs.
+  std::optional<std::size_t> maxBodySize{};
 };
 
 struct HttpResponse {
@@ -74,6 +77,13 @@ struct HttpResponse {
 class HttpTransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A connection closed or reset by the server before its reply was complete, an empty reply
+// included: worth sending again, unlike a failed TLS handshake.
+class HttpConnectionLostError : public HttpTransportError {
+ public:
+  using HttpTransportError::HttpTransportError;
 };
 
 // A 2xx reply whose body is longer than `HttpClientOptions::maxBodySize`; the message names the
@@ -110,7 +120,8 @@ struct HttpClientOptions {
   // `stallSpeed` of 0 turns the check off.
   long stallSpeed = 1024;
   std::chrono::seconds stallTime = std::chrono::seconds(30);
-  // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError.
+  // The longest 2xx reply body read; a longer one is an HttpReplyTooLargeError. A request may
+  // set another.
   std::size_t maxBodySize = 1024 * 1024;
   // The most read of the body of any other reply (see HttpResponse::bodyTruncated).
   std::size_t maxUnusedBodySize = 64 * 1024;
@@ -132,6 +143,7 @@ class HttpClient {
   // status 503 and a time-out or stall as status 504, each with its reason (see
   // HttpResponse::reason). Throws HttpReplyTooLargeError for a 2xx body over the limit,
   // HttpAbandonedError for an exchange abandoned at the request's word (HttpRequest::abandon),
+  // HttpConnectionLostError for a connection that ended before the reply did,
   // HttpTransportError for every other transport failure, std::system_error when the
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.

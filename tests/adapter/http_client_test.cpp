@@ -413,6 +413,37 @@ TEST(HttpClient, A2xxBodyOverTheLimitIsAnErrorNamingTheLimit) {
   }
 }
 
+TEST(HttpClient, ARequestMaySetItsOwnBodyLimit) {
+  LoopbackServer server;
+  server.setDefaultReply({.body = repeated("b", 101)});
+  HttpClient client({.maxBodySize = 100});
+  EXPECT_EQ(
+      client.send({.method = "GET", .uri = server.baseUrl() + "/", .maxBodySize = 101}).body.size(),
+      101u);
+  EXPECT_THROW(client.send({.method = "GET", .uri = server.baseUrl() + "/", .maxBodySize = 50}),
+               HttpReplyTooLargeError);
+}
+
+// A connection that ends before any reply is told apart from the other transport errors: it is
+// worth sending again.
+TEST(HttpClient, AConnectionClosedWithoutReplyIsALostConnection) {
+  LoopbackServer server;
+  server.enqueue({.closeWithoutReply = true});
+  HttpClient client;
+  try {
+    client.send({.method = "GET", .uri = server.baseUrl() + "/dropped?token=abc"});
+    ADD_FAILURE() << "no error";
+  } catch (const HttpConnectionLostError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind(
+                  "HTTP GET http://127.0.0.1:" + std::to_string(server.port()) + " failed: ", 0),
+              0u)
+        << message;
+    EXPECT_EQ(message.find("token=abc"), std::string::npos) << message;
+  }
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/next"}).status, 200);
+}
+
 // A body far longer than any cap (256 MiB, chunked) costs neither memory nor the time to send it:
 // the client stops reading at the cap, which the server sees as a reply cut short.
 TEST(HttpClient, AnEndlessBodyIsNotReadPastTheLimits) {

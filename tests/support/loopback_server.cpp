@@ -1,8 +1,12 @@
 #include "support/loopback_server.hpp"
 
+#include <dirent.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <stdexcept>
@@ -81,6 +85,39 @@ RecordedRequest record(const httplib::Request& request) {
   return recorded;
 }
 
+int portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  }
+  return -1;
+}
+
+// Shuts the server's end of the connection from the client's `remotePort` to `localPort` down
+// both ways, so that the client receives nothing more; httplib gives its handlers no socket, so
+// the descriptor is found among the process's own.
+void dropConnection(int localPort, int remotePort) {
+  DIR* descriptors = ::opendir("/proc/self/fd");
+  if (descriptors == nullptr) {
+    throw std::runtime_error("loopback server: cannot list /proc/self/fd");
+  }
+  while (const dirent* entry = ::readdir(descriptors)) {
+    const int fd = std::atoi(entry->d_name);
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (fd > 2 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+        portOf(local) == localPort && portOf(peer) == remotePort) {
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  }
+  ::closedir(descriptors);
+}
+
 }  // namespace
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
@@ -131,6 +168,10 @@ struct LoopbackServer::State {
       if (reply.delay.count() > 0) {
         stopping.wait_for(lock, reply.delay, [this] { return stopped; });
       }
+    }
+    if (reply.closeWithoutReply) {
+      dropConnection(port, request.remote_port);
+      return;
     }
     response.status = reply.status;
     for (const auto& [name, value] : reply.headers) {

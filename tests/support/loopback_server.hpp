@@ -61,6 +61,9 @@ struct ScriptedReply {
   bool chunked = false;
   std::size_t repeats = 1;
   std::chrono::milliseconds chunkPause{0};
+  // Closes the connection without sending anything (after `delay`): a server that drops the
+  // request, which the client sees as an empty reply.
+  bool closeWithoutReply = false;
 };
 
 // An HTTP (or HTTPS) server on 127.0.0.1 at a port of the system's choosing, answering every

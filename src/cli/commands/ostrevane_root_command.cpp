@@ -32,13 +32,15 @@ parser::OptionDefinition<port::Uri> baseUrlOption() {
 
 OstrevaneRootCommand::OstrevaneRootCommand(env::Environment env, io::Clock& clock,
                                            adapter::HttpClient& handler,
-                                           port::OstrevaneRandoms& randoms, io::Terminal& terminal)
+                                           port::OstrevaneRandoms& randoms, io::Terminal& terminal,
+                                           github::GitHubClientOptions githubOptions)
     : OstrevaneCommand("ostrevane"),
       m_env(std::move(env)),
       m_clock(&clock),
       m_handler(&handler),
       m_randoms(&randoms),
       m_terminal(&terminal),
+      m_githubOptions(githubOptions),
       m_baseUrl(*this, baseUrlOption()),
       m_config(*this, options::Options::config()),
       m_verbose(*this, parser::flag("--verbose", "Set verbose mode.")) {}
@@ -60,7 +62,7 @@ void OstrevaneRootCommand::run() {
   m_attachments = adapter::TemporaryPath::createDirectory("ostrevane-attachments");
   auto context = std::make_shared<run::OstrevaneContext>(
       core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),
-      *m_terminal, m_attachments->path(), m_config.value());
+      *m_terminal, m_attachments->path(), m_config.value(), m_githubOptions);
   callContext().setObject(std::move(context));
 }
 
@@ -107,9 +109,10 @@ void deleteTreeQuietly(const std::filesystem::path& directory) {
 std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock& clock,
                                                 adapter::HttpClient& handler,
                                                 port::OstrevaneRandoms& randoms,
-                                                io::Terminal& terminal) {
-  auto root =
-      std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms, terminal);
+                                                io::Terminal& terminal,
+                                                github::GitHubClientOptions githubOptions) {
+  auto root = std::make_unique<OstrevaneRootCommand>(std::move(env), clock, handler, randoms,
+                                                     terminal, githubOptions);
   // The order of the help listing. Each command is added with one line here.
   root->addSubcommand(std::make_unique<Collect>());
   root->addSubcommand(std::make_unique<submit::Submit>());

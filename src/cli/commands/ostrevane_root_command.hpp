@@ -9,6 +9,7 @@
 #include "cli/commands/ostrevane_command.hpp"
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/environment.hpp"
+#include "cli/github/github_client.hpp"
 #include "cli/io/clock.hpp"
 #include "port/uri.hpp"
 
@@ -32,7 +33,8 @@ inline constexpr const char* kDefaultBaseUrl = "https://api.ostrevane.com";
 class OstrevaneRootCommand final : public OstrevaneCommand {
  public:
   OstrevaneRootCommand(env::Environment env, io::Clock& clock, adapter::HttpClient& handler,
-                       port::OstrevaneRandoms& randoms, io::Terminal& terminal);
+                       port::OstrevaneRandoms& randoms, io::Terminal& terminal,
+                       github::GitHubClientOptions githubOptions = {});
 
   std::string help() const override;
   void run() override;
@@ -49,6 +51,7 @@ class OstrevaneRootCommand final : public OstrevaneCommand {
   adapter::HttpClient* m_handler;
   port::OstrevaneRandoms* m_randoms;
   io::Terminal* m_terminal;
+  github::GitHubClientOptions m_githubOptions;
 
   parser::Option<port::Uri> m_baseUrl;
   parser::Option<std::shared_ptr<const config::OstrevaneConfig>> m_config;
@@ -61,7 +64,8 @@ class OstrevaneRootCommand final : public OstrevaneCommand {
 std::unique_ptr<OstrevaneRootCommand> Ostrevane(env::Environment env, io::Clock& clock,
                                                 adapter::HttpClient& handler,
                                                 port::OstrevaneRandoms& randoms,
-                                                io::Terminal& terminal);
+                                                io::Terminal& terminal,
+                                                github::GitHubClientOptions githubOptions = {});
 
 // The words of the argument file `name`; throws parser::ArgumentFileError.
 std::vector<std::string> readArgumentFile(const std::string& name);

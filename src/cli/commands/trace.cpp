@@ -49,7 +49,8 @@ std::function<bool()> abandonAfterSignal(std::chrono::milliseconds grace) {
 Trace::Trace(std::chrono::milliseconds uploadTimeout)
     : OstrevaneCommand("trace"),
       m_uploadTimeout(uploadTimeout),
-      m_identity(*this),
+      // A CI service that cannot be read costs the identity it would give, never the command.
+      m_identity(*this, options::IdentitySource::tolerant),
       m_name(*this, parser::textOption("--name").help("Name of the command").required()),
       // At least one word: without a program there is nothing to trace, and finding that out
       // only after the "running" stage was uploaded would leave that stage running for ever.
@@ -71,7 +72,8 @@ void Trace::run() {
   }
   // Asked before any signal is deferred: with a GitHub token it may be the first question to
   // GitHub, and a cancelled job must not wait for that. Nothing is reported or running yet.
-  const port::Submitter submitter = options::Options::submitter(context);
+  const port::Submitter submitter =
+      options::Options::submitter(context, options::IdentitySource::tolerant);
 
   // A termination signal (a cancelled job) neither ends the call nor orphans the command: it is
   // forwarded to the child, and the call ends in order once the child has ended.

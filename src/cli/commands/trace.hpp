@@ -15,7 +15,9 @@ namespace ostrevane::cli::commands {
 // its status and times, and ends the call with the child's exit status (128 + N for a child
 // ended by signal N). No failure of an upload keeps the command from running or changes the
 // status: raised errors and time-outs are reported on standard error. A program that cannot be
-// started gets a completed stage with status failed, then the call ends with status 1.
+// started gets a completed stage with status failed, then the call ends with status 1. Nor does
+// a CI service that cannot give the identity: it is taken from the CI environment alone (see
+// EnvironmentContext::tolerantIdentity).
 //
 // A termination signal received meanwhile is forwarded to the child; once the child has ended
 // and its stage is uploaded, the call ends with 128 + N. One received before the child starts

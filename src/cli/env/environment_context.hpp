@@ -53,6 +53,12 @@ class EnvironmentContext {
   // Who submits the upload; fails where it cannot be determined.
   virtual port::Submitter submitter() = 0;
 
+  // The form whose identity operations and submitter serve a command that must run whatever
+  // a CI service answers (`trace`): this form itself by default. A form that reads the identity
+  // from a service reads it here, within a short bound; when that fails, it says so in one line
+  // on standard error and answers with the form that reads the environment alone.
+  virtual EnvironmentContext& tolerantIdentity() { return *this; }
+
  protected:
   EnvironmentContext() = default;
   EnvironmentContext(const EnvironmentContext&) = default;

@@ -14,7 +14,7 @@ const std::vector<EnvironmentContextCandidate>& ciEnvironmentContexts() {
       [](const EnvironmentContextInputs& in) -> std::unique_ptr<EnvironmentContext> {
         return std::make_unique<github::GitHubActionWithTokenEnvironmentContext>(
             in.env, in.clock, in.randoms, in.handler, in.config, github::GitHubEventMakers{},
-            in.logVerbose);
+            in.logVerbose, in.notice, in.githubOptions);
       },
       [](const EnvironmentContextInputs& in) -> std::unique_ptr<EnvironmentContext> {
         return std::make_unique<github::GitHubActionEnvironmentContext>(in.env);

@@ -8,6 +8,7 @@
 #include "cli/config/ostrevane_config.hpp"
 #include "cli/env/environment.hpp"
 #include "cli/env/environment_context.hpp"
+#include "cli/github/github_client.hpp"
 #include "cli/io/clock.hpp"
 
 namespace ostrevane::adapter {
@@ -28,6 +29,10 @@ struct EnvironmentContextInputs {
   std::shared_ptr<const config::OstrevaneConfig> config;
   // Shows one verbose line of the run (nothing in a run that is not verbose).
   std::function<void(std::string_view message)> logVerbose{};
+  // Shows one line on standard error (in every run).
+  std::function<void(std::string_view message)> notice{};
+  // The GitHub API client's retries, reply bound and short-call bound.
+  cli::github::GitHubClientOptions githubOptions{};
 };
 
 // Builds one candidate form; building only stores the inputs, nothing is read yet.

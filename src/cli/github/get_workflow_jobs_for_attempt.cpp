@@ -1,7 +1,11 @@
 #include "cli/github/get_workflow_jobs_for_attempt.hpp"
 
+#include <cstdint>
+#include <exception>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "cli/github/link_header.hpp"
@@ -9,8 +13,40 @@
 #include "core/record_text.hpp"
 #include "port/uri.hpp"
 #include "text/error_kinds.hpp"
+#include "text/utf8.hpp"
+#include "util/json_codec.hpp"
 
 namespace ostrevane::cli::github {
+
+namespace {
+
+// The count of jobs that the first page of a run's jobs announces.
+struct JobsTotal {
+  static constexpr std::string_view kName = "JobsTotal";
+
+  std::optional<std::int64_t> total_count;
+
+  static constexpr auto jsonMembers() {
+    return std::tuple{util::member("total_count", &JobsTotal::total_count)};
+  }
+};
+
+// The reply's "total_count" when it is a 2xx reply that has a readable one; the reply's own
+// reading reports what else is wrong with it.
+std::optional<std::int64_t> totalCountOf(const adapter::HttpResponse& reply) {
+  if (reply.status < 200 || reply.status > 299 || reply.body.empty()) {
+    return std::nullopt;
+  }
+  try {
+    const std::optional<std::int64_t> total =
+        util::CoreJson.asA<JobsTotal>(text::toValidUtf8(reply.body)).total_count;
+    return total && *total > 0 ? total : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
 
 GitHubRequest GetWorkflowJobsForAttempt::toRequest() const {
   return GitHubRequest{"GET",
@@ -35,10 +71,15 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
   const Call call(repoPath, workflowRunId, attempt);
   const GitHubRequest request = call.toRequest();
   adapter::HttpResponse reply = client.send(request);
-  std::string path = request.path;
+  const std::optional<std::int64_t> total = totalCountOf(reply);
+  std::string target = request.path + "?" + request.query;
+  // The addresses read, so that a "next" address that names one again ends the paging rather
+  // than reading the same jobs once more.
+  std::set<std::string> read{client.resolve(request)};
   std::vector<GitHubWorkflowJob> jobs;
-  for (int page = 1;; ++page) {
-    GitHubResult<WorkflowJobs> result = Call::mapReply(request.method, path, reply);
+  int page = 1;
+  for (;; ++page) {
+    GitHubResult<WorkflowJobs> result = Call::mapReply(request.method, target, reply);
     if (result.isFailure()) {
       return result;
     }
@@ -56,6 +97,10 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
                         std::to_string(jobs.size()) + " jobs of " + std::to_string(page) +
                         (page == 1 ? " page" : " pages") + " are read");
     };
+    if (pageJobs.empty()) {
+      stop("a page holds no jobs");
+      break;
+    }
     if (page == Call::kMaxPages) {
       stop("the reply names more pages than " + std::to_string(Call::kMaxPages));
       break;
@@ -71,8 +116,20 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
       stop("the next page is not on the API's host");
       break;
     }
-    path = address->path();
+    if (!read.insert(*next).second) {
+      stop("the next page's address names a page already read");
+      break;
+    }
+    target = address->path();
+    if (address->query()) {
+      target += "?" + *address->query();
+    }
     reply = client.sendWithinApi(*next);
+  }
+  if (total && static_cast<std::uint64_t>(*total) > jobs.size()) {
+    client.notice("GitHub workflow jobs: " + std::to_string(jobs.size()) + " of the run's " +
+                  std::to_string(*total) + " jobs are read (" + std::to_string(page) +
+                  (page == 1 ? " page" : " pages") + ")");
   }
   return GitHubResult<WorkflowJobs>::success(WorkflowJobs{std::move(jobs)});
 }

@@ -1,11 +1,15 @@
 #include "cli/github/github_client.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "text/ascii.hpp"
+#include "text/control_characters.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::cli::github {
@@ -27,14 +31,63 @@ std::optional<std::int32_t> effectivePort(const port::Uri& uri) {
   return std::nullopt;
 }
 
+using std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+// A reply that a later attempt may well not get: the API or a proxy before it is overloaded, or
+// the client is told to slow down.
+bool isTransient(const adapter::HttpResponse& reply) {
+  switch (reply.status) {
+    case 429:
+    case 500:
+    case 502:
+    case 503:
+    case 504:
+      return true;
+    case 403:
+      // A 403 for lack of rights is final; one for a spent rate limit passes.
+      return text::trim(reply.header("x-ratelimit-remaining").value_or("")) == "0";
+    default:
+      return false;
+  }
+}
+
+// The wait that "Retry-After" asks for when it gives whole seconds; absent otherwise (an HTTP
+// date, which GitHub does not send, counts as absent).
+std::optional<milliseconds> retryAfter(const adapter::HttpResponse& reply) {
+  const std::string value(text::trim(reply.header("Retry-After").value_or("")));
+  if (value.empty() || value.size() > 9 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(std::stoll(value));
+}
+
+std::string durationText(milliseconds wait) {
+  if (wait.count() % 1000 == 0) {
+    return std::to_string(wait.count() / 1000) + " s";
+  }
+  return std::to_string(wait.count()) + " ms";
+}
+
 }  // namespace
 
 GitHubClient::GitHubClient(GitHubToken token, port::Uri apiBase, adapter::HttpClient& http,
-                           VerboseLog verbose)
+                           VerboseLog verbose, GitHubClientOptions options, VerboseLog notice)
     : m_token(std::move(token)),
       m_apiBase(std::move(apiBase)),
       m_http(http),
-      m_verbose(std::move(verbose)) {}
+      m_verbose(std::move(verbose)),
+      m_options(options),
+      m_notice(std::move(notice)) {}
+
+GitHubClient::Deadline::Deadline(GitHubClient& client, milliseconds bound)
+    : m_client(client), m_outer(client.m_deadline) {
+  const SteadyClock::time_point deadline = SteadyClock::now() + bound;
+  m_client.m_deadline = m_outer ? std::min(*m_outer, deadline) : deadline;
+}
+
+GitHubClient::Deadline::~Deadline() { m_client.m_deadline = m_outer; }
 
 std::string GitHubClient::resolve(const GitHubRequest& request) const {
   std::string uri = m_apiBase.scheme().value_or("");
@@ -74,7 +127,13 @@ std::string GitHubClient::resolve(const GitHubRequest& request) const {
 }
 
 adapter::HttpResponse GitHubClient::send(const GitHubRequest& request) {
-  return sendTo(request.method, resolve(request));
+  const std::string uri = resolve(request);
+  const port::Uri resolved = port::Uri::of(uri);
+  std::string target = resolved.path();
+  if (resolved.query()) {
+    target += "?" + *resolved.query();
+  }
+  return sendTo(request.method, uri, target);
 }
 
 bool GitHubClient::isOnApiOrigin(const port::Uri& address) const {
@@ -91,7 +150,12 @@ adapter::HttpResponse GitHubClient::sendWithinApi(std::string_view address) {
     // The address is not repeated: it may come from a reply and holds nothing of ours.
     throw std::invalid_argument("a GitHub request may go only to the API's own host");
   }
-  return sendTo("GET", std::string(address));
+  const port::Uri uri = port::Uri::of(address);
+  std::string target = uri.path();
+  if (uri.query()) {
+    target += "?" + *uri.query();
+  }
+  return sendTo("GET", std::string(address), target);
 }
 
 void GitHubClient::logVerbose(std::string_view message) const {
@@ -100,13 +164,74 @@ void GitHubClient::logVerbose(std::string_view message) const {
   }
 }
 
-adapter::HttpResponse GitHubClient::sendTo(const std::string& method, const std::string& uri) {
+void GitHubClient::notice(std::string_view message) const {
+  if (m_notice) {
+    m_notice(message);
+  }
+}
+
+adapter::HttpResponse GitHubClient::sendTo(const std::string& method, const std::string& uri,
+                                           const std::string& target) {
   adapter::HttpRequest request;
   request.method = method;
   request.uri = uri;
   request.headers = {{"Authorization", "token " + m_token.revealForHeader()},
                      {"Accept", std::string(kAccept)}};
-  return m_http.send(request);
+  request.maxBodySize = m_options.maxBodySize;
+  milliseconds wait = m_options.firstWait;
+  for (int attempt = 1;; ++attempt) {
+    if (m_deadline) {
+      // At least a millisecond: curl takes 0 for no bound at all.
+      request.totalTimeout =
+          std::max(milliseconds(1),
+                   std::chrono::duration_cast<milliseconds>(*m_deadline - SteadyClock::now()));
+    }
+    std::optional<adapter::HttpResponse> reply;
+    std::exception_ptr lost;
+    std::string what;
+    try {
+      reply = m_http.send(request);
+      if (!isTransient(*reply)) {
+        return std::move(*reply);
+      }
+      what = "answered " + std::to_string(reply->status) +
+             (reply->reason.empty() ? "" : " " + reply->reason);
+    } catch (const adapter::HttpReplyTooLargeError& error) {
+      throw adapter::HttpReplyTooLargeError(std::string(error.what()) + " (" + method + " " +
+                                            target + ")");
+    } catch (const adapter::HttpConnectionLostError& error) {
+      lost = std::current_exception();
+      what = "got no whole reply (" + std::string(error.what()) + ")";
+    }
+    const auto giveUp = [&]() -> adapter::HttpResponse {
+      if (lost) {
+        std::rethrow_exception(lost);
+      }
+      return std::move(*reply);
+    };
+    if (attempt >= m_options.attempts) {
+      return giveUp();
+    }
+    milliseconds pause = wait;
+    if (reply) {
+      if (const std::optional<milliseconds> asked = retryAfter(*reply)) {
+        if (*asked > m_options.maxRetryAfter) {
+          return giveUp();
+        }
+        pause = *asked;
+      }
+    }
+    if (m_deadline && SteadyClock::now() + pause >= *m_deadline) {
+      return giveUp();
+    }
+    // The target of a later page comes from a reply.
+    logVerbose(text::escapeControlCharacters("GitHub API: " + method + " " + target + " " + what +
+                                             "; attempt " + std::to_string(attempt + 1) + " of " +
+                                             std::to_string(m_options.attempts) + " in " +
+                                             durationText(pause)));
+    std::this_thread::sleep_for(pause);
+    wait *= 2;
+  }
 }
 
 }  // namespace ostrevane::cli::github

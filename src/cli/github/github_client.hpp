@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,23 @@
 #include "port/uri.hpp"
 
 namespace ostrevane::cli::github {
+
+// How the GitHub client copes with the API's transient faults, and how much it reads.
+struct GitHubClientOptions {
+  // Attempts of one GET in all, the first one included.
+  int attempts = 3;
+  // The wait before the second attempt; each later wait is twice the one before.
+  std::chrono::milliseconds firstWait = std::chrono::seconds(1);
+  // A reply's "Retry-After" (whole seconds) up to this is waited for in place of the wait. A
+  // longer one is not waited for: the call ends with that reply.
+  std::chrono::milliseconds maxRetryAfter = std::chrono::seconds(10);
+  // The longest 2xx reply body read: a page of 100 jobs with their steps, or a commit with its
+  // patches, runs to megabytes.
+  std::size_t maxBodySize = 64 * 1024 * 1024;
+  // The bound of a call, attempts and waits included, that a command waits on before it can
+  // start its real work (`trace` reading the run).
+  std::chrono::milliseconds shortCallBound = std::chrono::seconds(15);
+};
 
 // Sends GitHub REST calls with the token through the run's HTTP client. Every request
 // carries exactly two headers of its own, "Authorization: token <token>" and
@@ -23,8 +43,9 @@ class GitHubClient {
 
   // `http` must outlive the client. The base is not checked here: a base without scheme
   // or host makes every send fail with the HTTP client's transport error.
+  // `notice` receives the lines that every run shows (on standard error).
   GitHubClient(GitHubToken token, port::Uri apiBase, adapter::HttpClient& http,
-               VerboseLog verbose = {});
+               VerboseLog verbose = {}, GitHubClientOptions options = {}, VerboseLog notice = {});
 
   // The call's request sent as `send` does, its reply mapped by the call's reply mapping.
   template <class R>
@@ -36,9 +57,16 @@ class GitHubClient {
   // Sends `request` resolved against the API base: the base's scheme, host and port; the
   // base's path without one trailing "/", "/", and the request's path without one leading
   // "/" (a blank request path leaves the base's path as it is); the base's query, then the
-  // request's, joined by "&". Redirects are not followed. The HTTP client's errors pass
-  // through (HttpTransportError and the rest); a refused connection or a time-out comes
-  // back as its made-up reply.
+  // request's, joined by "&". Redirects are not followed.
+  //
+  // A transient fault is tried again, up to the options' attempts, with one verbose line each:
+  // a connection that ends without a (whole) reply, a status of 500, 502, 503 or 504 (the HTTP
+  // client's made-up replies for an unknown host, a refused connection and a time-out
+  // included), 429, and 403 with "x-ratelimit-remaining: 0". The reply of the last attempt is
+  // returned (the error of a lost connection thrown); so is one whose "Retry-After" asks for a
+  // longer wait than the options allow, and the last one in reach of a deadline. The HTTP
+  // client's other errors pass through; one for a 2xx body over the options' bound also names
+  // the request's path and query.
   adapter::HttpResponse send(const GitHubRequest& request);
 
   // Whether `address` has the API base's scheme and host (both without regard to ASCII case)
@@ -51,17 +79,39 @@ class GitHubClient {
   adapter::HttpResponse sendWithinApi(std::string_view address);
 
   void logVerbose(std::string_view message) const;
+  void notice(std::string_view message) const;
+
+  const GitHubClientOptions& options() const noexcept { return m_options; }
+
+  // While it lives, the client's requests, their attempts and waits, end within `bound` from
+  // its making: a request that reaches the deadline ends as the HTTP client's time-out.
+  class Deadline {
+   public:
+    Deadline(GitHubClient& client, std::chrono::milliseconds bound);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+   private:
+    GitHubClient& m_client;
+    std::optional<std::chrono::steady_clock::time_point> m_outer;
+  };
 
   // The URI `send` sends `request` to (for messages and tests).
   std::string resolve(const GitHubRequest& request) const;
 
  private:
-  adapter::HttpResponse sendTo(const std::string& method, const std::string& uri);
+  // `target` is the path and query of `uri`, for messages.
+  adapter::HttpResponse sendTo(const std::string& method, const std::string& uri,
+                               const std::string& target);
 
   GitHubToken m_token;
   port::Uri m_apiBase;
   adapter::HttpClient& m_http;
   VerboseLog m_verbose;
+  GitHubClientOptions m_options;
+  VerboseLog m_notice;
+  std::optional<std::chrono::steady_clock::time_point> m_deadline{};
 };
 
 }  // namespace ostrevane::cli::github

@@ -16,7 +16,8 @@ struct GitHubOwner {
   static constexpr std::string_view kName = "GitHubOwner";
 
   std::string login;
-  std::string type;
+  // Read by no flow, so not required.
+  std::optional<std::string> type;
 
   static constexpr auto jsonMembers() {
     return std::tuple{util::member("login", &GitHubOwner::login),
@@ -35,8 +36,9 @@ struct GitHubRepository {
   std::string name;
   std::optional<std::string> full_name;
   GitHubOwner owner;
-  port::Uri html_url;
-  port::Uri commits_url;
+  // Read by no flow, so not required; the same for `commits_url`.
+  std::optional<port::Uri> html_url;
+  std::optional<port::Uri> commits_url;
 
   static constexpr auto jsonMembers() {
     return std::tuple{util::member("name", &GitHubRepository::name),

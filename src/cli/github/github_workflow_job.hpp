@@ -44,13 +44,15 @@ struct GitHubWorkflowJobStep {
 struct GitHubWorkflowJob {
   static constexpr std::string_view kName = "GitHubWorkflowJob";
 
-  std::int64_t id;
+  // Read by no flow, so not required (GitHub sends a null `head_branch` for some runs); the
+  // same for `run_id`, `run_attempt` and `head_sha`.
+  std::optional<std::int64_t> id;
   std::string name;
   std::string workflow_name;
-  std::int64_t run_id;
+  std::optional<std::int64_t> run_id;
   std::optional<std::int64_t> run_attempt;
-  std::string head_sha;
-  std::string head_branch;
+  std::optional<std::string> head_sha;
+  std::optional<std::string> head_branch;
   port::Uri url;
   port::Uri html_url;
   util::Instant started_at;

@@ -76,15 +76,16 @@ struct GitHubWorkflowRun {
   static constexpr std::string_view kName = "GitHubWorkflowRun";
 
   std::int64_t id;
-  std::int64_t workflow_id;
+  // Read by no flow, so not required; the same for `event` and `run_number`.
+  std::optional<std::int64_t> workflow_id;
   std::string name;
-  std::string event;
+  std::optional<std::string> event;
   std::string head_branch;
   GitHubSender triggering_actor;
   std::string head_sha;
   port::Uri html_url;
   port::Uri url;
-  std::int64_t run_number;
+  std::optional<std::int64_t> run_number;
   std::int64_t run_attempt;
   util::Instant run_started_at;
   util::Instant updated_at;

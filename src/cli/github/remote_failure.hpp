@@ -24,7 +24,8 @@ struct HttpStatus {
 // A GitHub REST call answered with a status outside 200 to 299.
 struct RemoteFailure {
   std::string method{};
-  // The call's path, without scheme, host, the API base's path or any query.
+  // The call's path, without scheme, host or the API base's path; for a call that has a query
+  // (a page of jobs), "?" and the query follow.
   std::string uri{};
   HttpStatus status{};
   // The reply body as text.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cli/options/options.hpp"
 #include "cli/parser/command.hpp"
 #include "cli/parser/option.hpp"
 #include "core/build_descriptor.hpp"
@@ -19,7 +20,9 @@ namespace ostrevane::cli::options {
 // order, at the member's place among the command's options.
 class IdentityOptions {
  public:
-  explicit IdentityOptions(parser::Command& command);
+  // `source` says which form of the environment context gives the defaults.
+  explicit IdentityOptions(parser::Command& command,
+                           IdentitySource source = IdentitySource::context);
 
   // Valid once the command's options are settled.
   core::BuildDescriptor build() const;

@@ -16,46 +16,56 @@ run::Infrastructure& infrastructureOf(parser::CallContext& call) {
   return *infrastructure;
 }
 
-parser::OptionDefinition<port::OrgId> Options::organisation() {
+env::EnvironmentContext& identityContext(env::EnvironmentContext& context, IdentitySource source) {
+  return source == IdentitySource::tolerant ? context.tolerantIdentity() : context;
+}
+
+parser::OptionDefinition<port::OrgId> Options::organisation(IdentitySource source) {
   return requiredMaybeDefaultedBy<port::OrgId>(
       valueTypeOption<port::OrgId>("--org", "Organisation identifier"),
-      [](run::Infrastructure& infrastructure) {
-        return infrastructure.getEnvironmentContext().orgId();
+      [source](run::Infrastructure& infrastructure) {
+        return identityContext(infrastructure.getEnvironmentContext(), source).orgId();
       });
 }
 
-parser::OptionDefinition<port::ProjectId> Options::project() {
+parser::OptionDefinition<port::ProjectId> Options::project(IdentitySource source) {
   return requiredMaybeDefaultedBy<port::ProjectId>(
       valueTypeOption<port::ProjectId>("--project", "Project identifier"),
-      [](run::Infrastructure& infrastructure) {
-        return infrastructure.getEnvironmentContext().projectId();
+      [source](run::Infrastructure& infrastructure) {
+        return identityContext(infrastructure.getEnvironmentContext(), source).projectId();
       });
 }
 
-parser::OptionDefinition<port::ModuleId> Options::module() {
+parser::OptionDefinition<port::ModuleId> Options::module(IdentitySource source) {
   return requiredMaybeDefaultedBy<port::ModuleId>(
-      valueTypeOption<port::ModuleId>("--module", "Module identifier"), &Options::moduleId);
+      valueTypeOption<port::ModuleId>("--module", "Module identifier"),
+      [source](run::Infrastructure& infrastructure) { return moduleId(infrastructure, source); });
 }
 
-parser::OptionDefinition<port::BuildId> Options::build() {
+parser::OptionDefinition<port::BuildId> Options::build(IdentitySource source) {
   return requiredMaybeDefaultedBy<port::BuildId>(
-      valueTypeOption<port::BuildId>("--build", "Build identifier"), &Options::buildId);
+      valueTypeOption<port::BuildId>("--build", "Build identifier"),
+      [source](run::Infrastructure& infrastructure) { return buildId(infrastructure, source); });
 }
 
-parser::OptionDefinition<std::optional<port::CommitSHA>> Options::sha() {
+parser::OptionDefinition<std::optional<port::CommitSHA>> Options::sha(IdentitySource source) {
   // The help text is used as the service's documentation has it (no closing parenthesis).
   return optionalMaybeDefaultedBy<port::CommitSHA>(
       valueTypeOption<port::CommitSHA>(
           "--sha",
           "Commit SHA associated with the upload (e.g: 0123456789abcdef0123456789abcdef01234567"),
-      [](env::EnvironmentContext& context) { return context.sha(); });
+      [source](env::EnvironmentContext& context) {
+        return identityContext(context, source).sha();
+      });
 }
 
-parser::OptionDefinition<std::optional<port::CommitRef>> Options::ref() {
+parser::OptionDefinition<std::optional<port::CommitRef>> Options::ref(IdentitySource source) {
   return optionalMaybeDefaultedBy<port::CommitRef>(
       valueTypeOption<port::CommitRef>(
           "--ref", "Commit Ref associated with the upload (e.g:refs/heads/main)"),
-      [](env::EnvironmentContext& context) { return context.ref(); });
+      [source](env::EnvironmentContext& context) {
+        return identityContext(context, source).ref();
+      });
 }
 
 parser::OptionDefinition<std::vector<env::CollectionType>> Options::collectionTypes() {
@@ -140,22 +150,24 @@ std::optional<std::string> templateText(run::Infrastructure& infrastructure,
 
 }  // namespace
 
-std::optional<port::ModuleId> Options::moduleId(run::Infrastructure& infrastructure) {
+std::optional<port::ModuleId> Options::moduleId(run::Infrastructure& infrastructure,
+                                                IdentitySource source) {
   if (auto text = templateText(infrastructure, infrastructure.getConfig().moduleId, "--module")) {
     return port::ModuleId::moduleIdFrom(*text);
   }
-  return infrastructure.getEnvironmentContext().moduleId();
+  return identityContext(infrastructure.getEnvironmentContext(), source).moduleId();
 }
 
-std::optional<port::BuildId> Options::buildId(run::Infrastructure& infrastructure) {
+std::optional<port::BuildId> Options::buildId(run::Infrastructure& infrastructure,
+                                              IdentitySource source) {
   if (auto text = templateText(infrastructure, infrastructure.getConfig().buildId, "--build")) {
     return port::BuildId::of(*text);
   }
-  return infrastructure.getEnvironmentContext().buildId();
+  return identityContext(infrastructure.getEnvironmentContext(), source).buildId();
 }
 
-port::Submitter Options::submitter(run::Infrastructure& infrastructure) {
-  return infrastructure.getEnvironmentContext().submitter();
+port::Submitter Options::submitter(run::Infrastructure& infrastructure, IdentitySource source) {
+  return identityContext(infrastructure.getEnvironmentContext(), source).submitter();
 }
 
 }  // namespace ostrevane::cli::options

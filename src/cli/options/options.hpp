@@ -60,16 +60,34 @@ parser::OptionBuilder<V> valueTypeOption(std::string name, std::string help) {
       .help(std::move(help));
 }
 
+// Which form of the environment context gives the identity defaults and the submitter.
+enum class IdentitySource {
+  // The context itself: a CI service that cannot be read ends the call.
+  context,
+  // The context's tolerantIdentity(), for a command that must run whatever a CI service
+  // answers (`trace`).
+  tolerant,
+};
+
+// `context`, or its tolerant form.
+env::EnvironmentContext& identityContext(env::EnvironmentContext& context, IdentitySource source);
+
 // The options that several commands share, and the operations behind their defaults.
 struct Options {
   // --org, --project, --module, --build: required, defaulted from the run context.
-  static parser::OptionDefinition<port::OrgId> organisation();
-  static parser::OptionDefinition<port::ProjectId> project();
-  static parser::OptionDefinition<port::ModuleId> module();
-  static parser::OptionDefinition<port::BuildId> build();
+  static parser::OptionDefinition<port::OrgId> organisation(
+      IdentitySource source = IdentitySource::context);
+  static parser::OptionDefinition<port::ProjectId> project(
+      IdentitySource source = IdentitySource::context);
+  static parser::OptionDefinition<port::ModuleId> module(
+      IdentitySource source = IdentitySource::context);
+  static parser::OptionDefinition<port::BuildId> build(
+      IdentitySource source = IdentitySource::context);
   // --sha, --ref: optional, defaulted from the environment context.
-  static parser::OptionDefinition<std::optional<port::CommitSHA>> sha();
-  static parser::OptionDefinition<std::optional<port::CommitRef>> ref();
+  static parser::OptionDefinition<std::optional<port::CommitSHA>> sha(
+      IdentitySource source = IdentitySource::context);
+  static parser::OptionDefinition<std::optional<port::CommitRef>> ref(
+      IdentitySource source = IdentitySource::context);
   // --enabled: one or more collection kinds, matched ignoring case; default [all].
   static parser::OptionDefinition<std::vector<env::CollectionType>> collectionTypes();
   // --include of `submit notes`: one or more patterns; default ["**/*.md"].
@@ -83,11 +101,14 @@ struct Options {
   // The configuration's moduleId template when it evaluates to non-blank text (through
   // ModuleId::moduleIdFrom), else the environment context's module. Template errors
   // propagate.
-  static std::optional<port::ModuleId> moduleId(run::Infrastructure& infrastructure);
+  static std::optional<port::ModuleId> moduleId(run::Infrastructure& infrastructure,
+                                                IdentitySource source = IdentitySource::context);
   // The same with the buildId template (through BuildId::of) and the context's build.
-  static std::optional<port::BuildId> buildId(run::Infrastructure& infrastructure);
+  static std::optional<port::BuildId> buildId(run::Infrastructure& infrastructure,
+                                              IdentitySource source = IdentitySource::context);
   // The environment context's submitter; its failures pass through.
-  static port::Submitter submitter(run::Infrastructure& infrastructure);
+  static port::Submitter submitter(run::Infrastructure& infrastructure,
+                                   IdentitySource source = IdentitySource::context);
 };
 
 }  // namespace ostrevane::cli::options

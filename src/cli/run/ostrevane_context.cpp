@@ -11,15 +11,18 @@ OstrevaneContext::OstrevaneContext(core::ApiUris uris, const env::Environment& e
                                    adapter::HttpClient& handler, io::Clock& clock,
                                    port::OstrevaneRandoms& randoms, bool verbose,
                                    io::Terminal& terminal, std::filesystem::path attachmentsDir,
-                                   std::shared_ptr<const config::OstrevaneConfig> config)
-    : RunContext(
-          std::move(uris), env, handler, clock, randoms, verbose, terminal,
-          std::move(attachmentsDir),
-          env::environmentContextFor({env, clock, randoms, handler, config,
-                                      [verbose, &clock, &terminal](std::string_view message) {
-                                        logVerbose(verbose, clock, terminal, message);
-                                      }}),
-          config) {}
+                                   std::shared_ptr<const config::OstrevaneConfig> config,
+                                   github::GitHubClientOptions githubOptions)
+    : RunContext(std::move(uris), env, handler, clock, randoms, verbose, terminal,
+                 std::move(attachmentsDir),
+                 env::environmentContextFor(
+                     {env, clock, randoms, handler, config,
+                      [verbose, &clock, &terminal](std::string_view message) {
+                        logVerbose(verbose, clock, terminal, message);
+                      },
+                      [&terminal](std::string_view message) { terminal.printlnError(message); },
+                      githubOptions}),
+                 config) {}
 
 OstrevaneContext& ostrevaneContextOf(const parser::Command& command) {
   auto context = command.callContext().objectAs<OstrevaneContext>();

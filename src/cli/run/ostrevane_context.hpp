@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/github/github_client.hpp"
 #include "cli/parser/command.hpp"
 #include "cli/run/run_context.hpp"
 
@@ -15,7 +16,8 @@ class OstrevaneContext final : public RunContext {
   OstrevaneContext(core::ApiUris uris, const env::Environment& env, adapter::HttpClient& handler,
                    io::Clock& clock, port::OstrevaneRandoms& randoms, bool verbose,
                    io::Terminal& terminal, std::filesystem::path attachmentsDir,
-                   std::shared_ptr<const config::OstrevaneConfig> config);
+                   std::shared_ptr<const config::OstrevaneConfig> config,
+                   github::GitHubClientOptions githubOptions = {});
 
   // Over the nine constructor fields (the collaborators by identity, the rest by value).
   friend bool operator==(const OstrevaneContext& a, const OstrevaneContext& b) {

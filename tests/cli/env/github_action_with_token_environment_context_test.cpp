@@ -263,10 +263,11 @@ TEST_F(TokenContextTest, AFailedRunOrJobsReadEndsTheRunWithItsMessage) {
   api.enqueue({.body = fixtureText("workflow_run.json")});
   api.enqueue({.status = 422, .body = "{\n  \"message\": \"Validation Failed\"\n}\n"});
   auto again = context();
-  EXPECT_EQ(errorOf([&] { again->events(); }),
-            "Could not get GitHub workflow jobs for 42:2 in repo acme/shop: Failure(reason="
-            "RemoteFailure(method=GET, uri=/repos/acme/shop/actions/runs/42/attempts/2/jobs, "
-            "status=422 , message={%0A  \"message\": \"Validation Failed\"%0A}%0A))");
+  EXPECT_EQ(
+      errorOf([&] { again->events(); }),
+      "Could not get GitHub workflow jobs for 42:2 in repo acme/shop: Failure(reason="
+      "RemoteFailure(method=GET, uri=/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page="
+      "100, status=422 , message={%0A  \"message\": \"Validation Failed\"%0A}%0A))");
 
   api.enqueue({.body = fixtureText("workflow_run.json")});
   api.enqueue({.body = ""});
@@ -347,8 +348,6 @@ TEST_P(CommitLeftOut, CostsTheCommitEventOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, CommitLeftOut,
     ::testing::Values(
-        CommitCase{"AuthorAccountNull", 200, with(fixtureText("commit.json"), R"("author":null)"),
-                   "The following properties were null: author (at path $)"},
         CommitCase{"CommitterAccountNull", 200,
                    with(fixtureText("commit.json"), R"("committer":null)"),
                    "The following properties were null: committer (at path $)"},

@@ -15,6 +15,7 @@
 #include "cli/github/get_commit.hpp"
 #include "cli/github/get_workflow_jobs_for_attempt.hpp"
 #include "cli/github/get_workflow_run.hpp"
+#include "cli/github/github_reply_json.hpp"
 #include "cli/github/github_token.hpp"
 #include "support/loopback_server.hpp"
 #include "support/temp_dir.hpp"
@@ -34,15 +35,22 @@ std::string fixtureText(const std::string& name) {
   return ostrevane::testing::readFile(ostrevane::testing::fixture("github/" + name));
 }
 
-// A GitHub client with the token above against `base`, keeping its verbose lines.
+// One attempt a call: the tests that do not say otherwise are about one reply.
+const GitHubClientOptions kOneAttempt{.attempts = 1};
+
+// A GitHub client with the token above against `base`, keeping its verbose and notice lines.
 struct Api {
-  explicit Api(const std::string& base, adapter::HttpClientOptions options = {})
+  explicit Api(const std::string& base, adapter::HttpClientOptions options = {},
+               GitHubClientOptions github = kOneAttempt)
       : http(options),
-        client(GitHubToken::of(kToken), port::Uri::of(base), http,
-               [this](std::string_view line) { verbose.emplace_back(line); }) {}
+        client(
+            GitHubToken::of(kToken), port::Uri::of(base), http,
+            [this](std::string_view line) { verbose.emplace_back(line); }, github,
+            [this](std::string_view line) { notices.emplace_back(line); }) {}
 
   adapter::HttpClient http;
   std::vector<std::string> verbose;
+  std::vector<std::string> notices;
   GitHubClient client;
 };
 
@@ -218,22 +226,93 @@ INSTANTIATE_TEST_SUITE_P(
                     "page are read"}),
     caseName<ForeignNext>);
 
+// A page of `count` jobs named "job <first>" onwards, announcing `total` jobs in all.
+std::string jobsPage(int first, int count, int total) {
+  std::string jobs;
+  for (int i = first; i < first + count; ++i) {
+    jobs += (jobs.empty() ? "" : ",") +
+            testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+  }
+  return R"({"total_count":)" + std::to_string(total) + R"(,"jobs":[)" + jobs + "]}";
+}
+
 TEST(GitHubCalls, StopPagingAtTheBound) {
   LoopbackServer server;
-  // Every page names itself as the next one.
-  const std::string self = server.baseUrl() + "/repositories/1/jobs?page=2";
-  server.setDefaultReply(
-      {.body = R"({"jobs":[]})", .headers = {{"Link", "<" + self + ">; rel=next"}}});
+  // Every page names a further one.
+  for (int page = 1; page <= GetWorkflowJobsForAttempt::kMaxPages; ++page) {
+    server.enqueue({.body = jobsPage(page, 1, 150),
+                    .headers = {{"Link", "<" + server.baseUrl() + "/repositories/1/jobs?page=" +
+                                             std::to_string(page + 1) + ">; rel=next"}}});
+  }
   Api api(server.baseUrl());
 
   const auto result = getWorkflowJobsForAttempt(api.client, "acme/shop", 42, 2);
 
   ASSERT_TRUE(result.isSuccess());
+  EXPECT_EQ(result.value().jobs.size(), 100u);
   EXPECT_EQ(server.requests().size(), std::size_t{GetWorkflowJobsForAttempt::kMaxPages});
   EXPECT_EQ(api.verbose, std::vector<std::string>{"GitHub workflow jobs: the reply names more "
-                                                  "pages than 100, so 0 jobs of 100 pages are "
+                                                  "pages than 100, so 100 jobs of 100 pages are "
                                                   "read"});
+  EXPECT_EQ(api.notices, std::vector<std::string>{"GitHub workflow jobs: 100 of the run's 150 "
+                                                  "jobs are read (100 pages)"});
 }
+
+struct LoopCase {
+  const char* name;
+  // The "next" address of every page after the first; "{base}" stands for the API's base.
+  std::string next;
+  // The body of every page after the first.
+  std::string body;
+  std::size_t requests;
+  std::size_t jobs;
+  std::string verbose;
+  std::string notice;
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
+class JobsPagingLoop : public ::testing::TestWithParam<LoopCase> {};
+
+// Each page is read once: a "next" address that names a page already read, or a page without
+// jobs, ends the paging, and a read short of the announced total is said in a notice line.
+TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
+  const LoopCase& c = GetParam();
+  LoopbackServer server;
+  const std::string first = server.baseUrl() + "/repos/acme/shop/actions/runs/42/attempts/2/jobs";
+  server.enqueue({.body = jobsPage(1, 2, 6),
+                  .headers = {{"Link", "<" + server.baseUrl() + "/jobs?page=2>; rel=next"}}});
+  server.setDefaultReply({.body = c.body,
+                          .headers = {{"Link", "<" + expand(c.next, "{base}", server.baseUrl()) +
+                                                   ">; rel=\"next\""}}});
+  Api api(server.baseUrl());
+
+  const auto result = getWorkflowJobsForAttempt(api.client, "acme/shop", 42, 2);
+
+  ASSERT_TRUE(result.isSuccess()) << result.toString();
+  EXPECT_EQ(result.value().jobs.size(), c.jobs);
+  EXPECT_EQ(server.requests().size(), c.requests);
+  EXPECT_EQ(api.verbose, std::vector<std::string>{c.verbose});
+  EXPECT_EQ(api.notices, std::vector<std::string>{c.notice});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, JobsPagingLoop,
+    ::testing::Values(
+        LoopCase{"NextNamesItself", "{base}/jobs?page=2", jobsPage(3, 2, 6), 2, 4,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 4 "
+                 "jobs of 2 pages are read",
+                 "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
+        LoopCase{"NextNamesTheFirstPage",
+                 "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100",
+                 jobsPage(3, 2, 6), 2, 4,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 4 "
+                 "jobs of 2 pages are read",
+                 "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
+        LoopCase{"AnEmptyPage", "{base}/jobs?page=3", R"({"total_count":6,"jobs":[]})", 2, 2,
+                 "GitHub workflow jobs: a page holds no jobs, so 2 jobs of 2 pages are read",
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"}),
+    caseName<LoopCase>);
 
 struct FailureCase {
   const char* name;
@@ -297,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                         kNotFound + "))"},
         FailureCase{"JobsInvalid", 422, kInvalid, jobsCall,
                     "Failure(reason=RemoteFailure(method=GET, uri=/repos/acme/shop/actions/runs/"
-                    "42/attempts/2/jobs, status=422 , message=" +
+                    "42/attempts/2/jobs?per_page=100, status=422 , message=" +
                         kInvalid + "))"},
         FailureCase{"CommitNotFound", 404, kNotFound, commitCall,
                     "Failure(reason=RemoteFailure(method=GET, uri=/repos/acme/shop/commits/"
@@ -321,8 +400,8 @@ TEST(GitHubCalls, AFailedLaterPageIsTheResultAndNamesThatPagesPath) {
   Api api(server.baseUrl());
 
   EXPECT_EQ(jobsCall(api.client),
-            "Failure(reason=RemoteFailure(method=GET, uri=/repositories/1/jobs, status=502 , "
-            "message=upstream))");
+            "Failure(reason=RemoteFailure(method=GET, uri=/repositories/1/jobs?page=2, "
+            "status=502 , message=upstream))");
 }
 
 struct BaseCase {
@@ -405,10 +484,7 @@ TEST(GitHubCalls, ASuccessfulReplyThatDoesNotDecodeIsThrown) {
   EXPECT_EQ(thrownBy([&] { jobsCall(api.client); }),
             "The following properties were null: jobs (at path $)");
 
-  // GitHub's reply when the commit's e-mail belongs to no account.
-  server.enqueue({.body = with(fixtureText("commit.json"), R"("author": null)")});
-  EXPECT_EQ(thrownBy([&] { commitCall(api.client); }),
-            "The following properties were null: author (at path $)");
+  // GitHub's reply when the committer's e-mail belongs to no account.
   server.enqueue({.status = 203, .body = with(fixtureText("commit.json"), R"("committer": null)")});
   EXPECT_EQ(thrownBy([&] { commitCall(api.client); }),
             "The following properties were null: committer (at path $)");
@@ -448,7 +524,7 @@ TEST(GitHubCalls, AStalledServerIsA504Failure) {
   ASSERT_TRUE(result.isFailure());
   EXPECT_EQ(result.failure().status.code, 504);
   EXPECT_EQ(result.failure().status.reason.rfind("Client Error: Client Timeout", 0), 0u);
-  EXPECT_EQ(result.failure().uri, "/repos/acme/shop/actions/runs/42/attempts/2/jobs");
+  EXPECT_EQ(result.failure().uri, "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100");
   EXPECT_EQ(result.failure().message, "");
 }
 
@@ -462,6 +538,146 @@ TEST(GitHubCalls, OtherTransportErrorsAreThrown) {
   } catch (const adapter::HttpTransportError& error) {
     EXPECT_EQ(std::string(error.what()).find(kToken), std::string::npos);
   }
+}
+
+// Small waits, so that a retry costs milliseconds.
+const GitHubClientOptions kQuickRetries{.firstWait = std::chrono::milliseconds(5),
+                                        .maxRetryAfter = std::chrono::seconds(1)};
+
+struct RetryCase {
+  const char* name;
+  // The first reply, then one of 200 with the run.
+  ScriptedReply first;
+  // Whether it is tried again.
+  bool retried;
+  // The start of the verbose line's text after "GitHub API: GET /repos/acme/shop/actions/runs/42 ",
+  // when tried again.
+  std::string verbose{};
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class Retries : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(Retries, TryTransientFaultsAgainAndNothingElse) {
+  const RetryCase& c = GetParam();
+  LoopbackServer server;
+  server.enqueue(c.first);
+  server.enqueue({.body = fixtureText("workflow_run.json")});
+  Api api(server.baseUrl(), {}, kQuickRetries);
+
+  const auto result = getWorkflowRun(api.client, "acme/shop", 42);
+
+  EXPECT_EQ(result.isSuccess(), c.retried) << result.toString();
+  EXPECT_EQ(server.requests().size(), c.retried ? 2u : 1u);
+  if (c.retried) {
+    ASSERT_EQ(api.verbose.size(), 1u);
+    EXPECT_EQ(
+        api.verbose[0].rfind("GitHub API: GET /repos/acme/shop/actions/runs/42 " + c.verbose, 0),
+        0u)
+        << api.verbose[0];
+  } else {
+    EXPECT_TRUE(api.verbose.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Retries,
+    ::testing::Values(
+        RetryCase{"InternalError", {.status = 500}, true, "answered 500; attempt 2 of 3 in 5 ms"},
+        RetryCase{"BadGateway", {.status = 502}, true, "answered 502; attempt 2 of 3 in 5 ms"},
+        RetryCase{"Unavailable", {.status = 503}, true, "answered 503; attempt 2 of 3 in 5 ms"},
+        RetryCase{"GatewayTimeout", {.status = 504}, true, "answered 504; attempt 2 of 3 in 5 ms"},
+        RetryCase{"TooManyRequests",
+                  {.status = 429, .headers = {{"Retry-After", "0"}}},
+                  true,
+                  "answered 429; attempt 2 of 3 in 0 s"},
+        RetryCase{"RateLimitSpent",
+                  {.status = 403, .headers = {{"X-RateLimit-Remaining", "0"}}},
+                  true,
+                  "answered 403; attempt 2 of 3 in 5 ms"},
+        RetryCase{"DroppedConnection",
+                  {.closeWithoutReply = true},
+                  true,
+                  "got no whole reply (HTTP GET http://127.0.0.1:"},
+        RetryCase{
+            "Forbidden", {.status = 403, .headers = {{"X-RateLimit-Remaining", "4999"}}}, false},
+        RetryCase{"NotFound", {.status = 404}, false},
+        RetryCase{"NotImplemented", {.status = 501}, false},
+        // Asks for more than the client waits: the reply is the result.
+        RetryCase{"RetryAfterTooLong", {.status = 503, .headers = {{"Retry-After", "2"}}}, false}),
+    caseName<RetryCase>);
+
+TEST(GitHubRetries, GiveUpAfterTheLastAttemptWithItsReplyNamingThePage) {
+  LoopbackServer server;
+  server.enqueue({.body = fixtureText("workflow_jobs_page_1.json"),
+                  .headers = {{"Link", "<" + server.baseUrl() +
+                                           "/repositories/1/jobs?page=2>; rel=\"next\""}}});
+  server.enqueue({.status = 503, .body = "one"});
+  server.enqueue({.status = 503, .body = "two"});
+  server.enqueue({.status = 502, .body = "three"});
+  Api api(server.baseUrl(), {}, kQuickRetries);
+
+  EXPECT_EQ(jobsCall(api.client),
+            "Failure(reason=RemoteFailure(method=GET, uri=/repositories/1/jobs?page=2, "
+            "status=502 , message=three))");
+  EXPECT_EQ(server.requests().size(), 4u);
+  // Each wait twice the one before.
+  EXPECT_EQ(api.verbose, (std::vector<std::string>{
+                             "GitHub API: GET /repositories/1/jobs?page=2 answered 503; attempt 2 "
+                             "of 3 in 5 ms",
+                             "GitHub API: GET /repositories/1/jobs?page=2 answered 503; attempt 3 "
+                             "of 3 in 10 ms"}));
+}
+
+TEST(GitHubRetries, AConnectionDroppedEveryTimeIsThrownAfterTheLastAttempt) {
+  LoopbackServer server;
+  server.setDefaultReply({.closeWithoutReply = true});
+  Api api(server.baseUrl(), {}, kQuickRetries);
+
+  EXPECT_THROW(runCall(api.client), adapter::HttpConnectionLostError);
+  EXPECT_GE(server.requests().size(), 3u);
+  EXPECT_EQ(api.verbose.size(), 2u);
+}
+
+// Within a deadline, a stalled call ends at the deadline, its retries included.
+TEST(GitHubRetries, StopAtTheDeadline) {
+  LoopbackServer server;
+  server.setDefaultReply({.delay = std::chrono::seconds(30)});
+  Api api(server.baseUrl(), {.stallSpeed = 0}, kQuickRetries);
+  const auto start = std::chrono::steady_clock::now();
+
+  const GitHubClient::Deadline deadline(api.client, std::chrono::milliseconds(400));
+  const auto result = getWorkflowRun(api.client, "acme/shop", 42);
+
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().status.code, 504);
+  // Generous: without the deadline the client waits ten minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A page of jobs over the HTTP client's own bound of 1 MiB is read; a reply over the GitHub
+// bound fails naming the request.
+TEST(GitHubCalls, TakeRepliesOfGitHubsSize) {
+  std::string jobs;
+  for (int i = 0; i < 3000; ++i) {
+    jobs += (i == 0 ? "" : ",") + testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+  }
+  const std::string page = R"({"total_count":3000,"jobs":[)" + jobs + "]}";
+  ASSERT_GT(page.size(), 1024u * 1024u);
+  LoopbackServer server;
+  server.enqueue({.body = page});
+  server.enqueue({.body = page});
+  Api api(server.baseUrl());
+  const auto result = getWorkflowJobsForAttempt(api.client, "acme/shop", 42, 2);
+  ASSERT_TRUE(result.isSuccess());
+  EXPECT_EQ(result.value().jobs.size(), 3000u);
+
+  Api small(server.baseUrl(), {}, {.attempts = 1, .maxBodySize = 1000});
+  EXPECT_EQ(thrownBy([&] { jobsCall(small.client); }),
+            "HTTP GET http://127.0.0.1:" + std::to_string(server.port()) +
+                " failed: the reply body is longer than the limit of 1000 bytes (GET "
+                "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100)");
 }
 
 TEST(GitHubClient, SendsWithinTheApiOnly) {

@@ -123,9 +123,12 @@ const std::string kRepositoryText =
 INSTANTIATE_TEST_SUITE_P(GitHubOwner, Decoding,
                          ::testing::Values(DecodeCase{"Both", outcome<GitHubOwner>,
                                                       with(kOwner, R"("id":9919)"), kOwnerText},
+                                           // Read by no flow: not required.
                                            DecodeCase{"WithoutType", outcome<GitHubOwner>,
-                                                      R"({"login":"acme"})",
-                                                      "!" + kNull + "type (at path $)"}),
+                                                      R"({"login":"acme","type":null})",
+                                                      "GitHubOwner(login=acme, type=null)"},
+                                           DecodeCase{"Empty", outcome<GitHubOwner>, "{}",
+                                                      "!" + kNull + "login (at path $)"}),
                          caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -135,15 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"FullName", outcome<GitHubRepository>,
                                  with(kRepository, R"("full_name":"acme/shop","private":true)"),
                                  "~(name=shop, full_name=acme/shop, owner="},
-                      DecodeCase{"WithoutCommitsUrl", outcome<GitHubRepository>,
-                                 R"({"name":"shop","owner":)" + kOwner +
-                                     R"(,"html_url":"https://github.com/a"})",
-                                 "!" + kNull + "commits_url (at path $)"},
-                      DecodeCase{"OwnerWithoutType", outcome<GitHubRepository>,
-                                 with(kRepository, R"("owner":{"login":"acme"})"),
-                                 "!" + kNull + "type (at path $.owner)"},
+                      // The addresses and the owner's type are read by no flow.
+                      DecodeCase{"WithoutAddresses", outcome<GitHubRepository>,
+                                 R"({"name":"shop","owner":{"login":"acme"},"html_url":null})",
+                                 "GitHubRepository(name=shop, full_name=null, "
+                                 "owner=GitHubOwner(login=acme, type=null), html_url=null, "
+                                 "commits_url=null)"},
                       DecodeCase{"Empty", outcome<GitHubRepository>, "{}",
-                                 "!" + kNull + "name, owner, html_url, commits_url (at path $)"}),
+                                 "!" + kNull + "name, owner (at path $)"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,9 +225,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Whole", outcome<GitHubWorkflowRun>, kRun, kRunText},
         DecodeCase{"Empty", outcome<GitHubWorkflowRun>, "{}",
                    "!" + kNull +
-                       "id, workflow_id, name, event, head_branch, triggering_actor, head_sha, "
-                       "html_url, url, run_number, run_attempt, run_started_at, updated_at, "
-                       "status, repository (at path $)"},
+                       "id, name, head_branch, triggering_actor, head_sha, html_url, url, "
+                       "run_attempt, run_started_at, updated_at, status, repository (at path $)"},
+        // Read by no flow: null or absent is no error.
+        DecodeCase{
+            "UnreadMembersNullOrAbsent", outcome<GitHubWorkflowRun>,
+            replaced(replaced(replaced(kRun, R"("workflow_id":159038)", R"("workflow_id":null)"),
+                              R"("event":"push",)", ""),
+                     R"("run_number":562)", R"("run_count":562)"),
+            replaced(replaced(replaced(kRunText, "workflow_id=159038", "workflow_id=null"),
+                              "event=push", "event=null"),
+                     "run_number=562", "run_number=null")},
         DecodeCase{"ConclusionMissing", outcome<GitHubWorkflowRun>, kRunWithoutConclusion,
                    "~status=completed, conclusion=null, repository="},
         DecodeCase{"ConclusionNull", outcome<GitHubWorkflowRun>, with(kRun, R"("conclusion":null)"),
@@ -327,8 +337,16 @@ INSTANTIATE_TEST_SUITE_P(
                    replaced(kJob, R"("run_attempt":2,)", ""), "~run_id=42, run_attempt=null,"},
         DecodeCase{"OnlyANullRunAttempt", outcome<GitHubWorkflowJob>, R"({"run_attempt":null})",
                    "!" + kNull +
-                       "id, name, workflow_name, run_id, head_sha, head_branch, url, html_url, "
-                       "started_at, status, steps (at path $)"},
+                       "name, workflow_name, url, html_url, started_at, status, steps (at path $)"},
+        // GitHub's schema allows a null head branch; no flow reads it, nor the other three.
+        DecodeCase{"UnreadMembersNullOrAbsent", outcome<GitHubWorkflowJob>,
+                   replaced(replaced(replaced(replaced(kJob, R"("head_branch":"main")",
+                                                       R"("head_branch":null)"),
+                                              R"("head_sha":"6dcb09b",)", ""),
+                                     R"("run_id":42)", R"("run_id":null)"),
+                            R"("id":399444496,)", ""),
+                   "~(id=null, name=build, workflow_name=Build, run_id=null, run_attempt=2, "
+                   "head_sha=null, head_branch=null, url="},
         DecodeCase{"NoSteps", outcome<GitHubWorkflowJob>, with(kJobWithoutSteps, R"("steps":[])"),
                    "~conclusion=success, steps=[])"},
         DecodeCase{"StepsMissing", outcome<GitHubWorkflowJob>, kJobWithoutSteps,
@@ -357,8 +375,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "WorkflowJobs(jobs=[" + kJobText + "])"},
         DecodeCase{"FirstJobIncomplete", outcome<WorkflowJobs>, R"({"jobs":[{"id":1}]})",
                    "!" + kNull +
-                       "name, workflow_name, run_id, head_sha, head_branch, url, html_url, "
-                       "started_at, status, steps (at path $.jobs[1])"},
+                       "name, workflow_name, url, html_url, started_at, status, steps (at path "
+                       "$.jobs[1])"},
         DecodeCase{"ThirdStepOfFirstJobWithoutNumber", outcome<WorkflowJobs>,
                    R"({"jobs":[)" +
                        with(kJobWithoutSteps, R"("steps":[)" + kStep + "," + kStep +
@@ -403,16 +421,16 @@ INSTANTIATE_TEST_SUITE_P(
     GitHubCommit, Decoding,
     ::testing::Values(
         DecodeCase{"Whole", outcome<GitHubCommit>, kCommit, kCommitText},
-        DecodeCase{
-            "Empty", outcome<GitHubCommit>, "{}",
-            "!" + kNull + "html_url, url, sha, author, committer, commit, files (at path $)"},
+        DecodeCase{"Empty", outcome<GitHubCommit>, "{}",
+                   "!" + kNull + "html_url, url, sha, committer, commit, files (at path $)"},
+        // The author's account is read by no flow; the committer's is.
         DecodeCase{"AuthorAccountNull", outcome<GitHubCommit>, with(kCommit, R"("author":null)"),
-                   "!" + kNull + "author (at path $)"},
+                   "~sha=6dcb09b, author=null, committer=GitHubSender(login=web-flow,"},
         DecodeCase{"CommitterAccountNull", outcome<GitHubCommit>,
                    with(kCommit, R"("committer":null)"), "!" + kNull + "committer (at path $)"},
         DecodeCase{"BothAccountsNull", outcome<GitHubCommit>,
                    with(kCommit, R"("author":null,"committer":null)"),
-                   "!" + kNull + "author, committer (at path $)"},
+                   "!" + kNull + "committer (at path $)"},
         DecodeCase{"DetailWithOnlyAMessage", outcome<GitHubCommit>,
                    with(kCommit, R"("commit":{"message":"fix"})"),
                    "!" + kNull + "author, committer (at path $.commit)"},

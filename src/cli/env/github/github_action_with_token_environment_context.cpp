@@ -1,6 +1,7 @@
 #include "cli/env/github/github_action_with_token_environment_context.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "adapter/http_client.hpp"
@@ -37,7 +38,8 @@ constexpr std::string_view kCollectorId = "githubAction";
 GitHubActionWithTokenEnvironmentContext::GitHubActionWithTokenEnvironmentContext(
     const Environment& env, io::Clock& clock, port::OstrevaneRandoms& randoms,
     adapter::HttpClient& handler, std::shared_ptr<const config::OstrevaneConfig> config,
-    GitHubEventMakers makers, VerboseLog logVerbose)
+    GitHubEventMakers makers, VerboseLog logVerbose, VerboseLog notice,
+    gh::GitHubClientOptions options)
     : m_env(&env),
       m_clock(&clock),
       m_randoms(&randoms),
@@ -45,6 +47,8 @@ GitHubActionWithTokenEnvironmentContext::GitHubActionWithTokenEnvironmentContext
       m_config(std::move(config)),
       m_makers(std::move(makers)),
       m_logVerbose(std::move(logVerbose)),
+      m_notice(std::move(notice)),
+      m_options(options),
       m_plain(env) {}
 
 bool GitHubActionWithTokenEnvironmentContext::matchesEnvironment() {
@@ -80,7 +84,7 @@ gh::GitHubClient& GitHubActionWithTokenEnvironmentContext::githubClient() {
     }
     port::Uri apiBase = Env::GITHUB_API_URL.read(*m_env);
     m_client = std::make_unique<gh::GitHubClient>(std::move(*token), std::move(apiBase), *m_handler,
-                                                  m_logVerbose);
+                                                  m_logVerbose, m_options, m_notice);
   }
   return *m_client;
 }
@@ -121,9 +125,10 @@ std::optional<gh::GitHubCommit> GitHubActionWithTokenEnvironmentContext::commit(
                                                  path + " is left out: " + why));
     }
   };
-  // A commit whose author's or committer's e-mail belongs to no GitHub account comes with a
-  // null account, which the record does not take; such a commit, one that cannot be read for
-  // another reason, or one too large to read costs its event only, not the run.
+  // A commit whose committer's e-mail belongs to no GitHub account comes with a null account,
+  // which the record does not take; such a commit, one that cannot be read for another reason,
+  // one too large to read, or a connection that ends without its reply costs the commit's
+  // event only, not the run.
   try {
     auto result = gh::getCommit(client, path, sha);
     if (result.isSuccess()) {
@@ -134,7 +139,7 @@ std::optional<gh::GitHubCommit> GitHubActionWithTokenEnvironmentContext::commit(
     leftOut(*error.what() != '\0' ? error.what() : "the reply is null");
   } catch (const InvalidArgument& error) {
     leftOut(error.what());
-  } catch (const adapter::HttpReplyTooLargeError& error) {
+  } catch (const adapter::HttpTransportError& error) {
     leftOut(error.what());
   }
   return std::nullopt;
@@ -219,6 +224,34 @@ std::optional<port::CommitSHA> GitHubActionWithTokenEnvironmentContext::sha() {
 std::optional<data::attributes::SourceAttributes>
 GitHubActionWithTokenEnvironmentContext::sourceAttributes() {
   return m_plain.sourceAttributes();
+}
+
+void GitHubActionWithTokenEnvironmentContext::giveUpOnRun(const std::string& why) {
+  m_runUnreadable = true;
+  if (m_notice) {
+    m_notice(text::escapeControlCharacters(
+        why + "; the identity is taken from the GitHub Actions environment instead"));
+  }
+}
+
+EnvironmentContext& GitHubActionWithTokenEnvironmentContext::tolerantIdentity() {
+  if (m_workflowRun) {
+    return *this;
+  }
+  if (m_runUnreadable) {
+    return m_plain;
+  }
+  try {
+    const gh::GitHubClient::Deadline bound(githubClient(), m_options.shortCallBound);
+    workflow();
+    return *this;
+  } catch (const GitHubContextError& error) {
+    giveUpOnRun(error.what());
+  } catch (const std::exception& error) {
+    giveUpOnRun(std::string("Could not get GitHub workflow run: ") +
+                (*error.what() != '\0' ? error.what() : "the reply is null"));
+  }
+  return m_plain;
 }
 
 port::Submitter GitHubActionWithTokenEnvironmentContext::submitter() {

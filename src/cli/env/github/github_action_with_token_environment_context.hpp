@@ -73,8 +73,9 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
                                           port::OstrevaneRandoms& randoms,
                                           adapter::HttpClient& handler,
                                           std::shared_ptr<const config::OstrevaneConfig> config,
-                                          GitHubEventMakers makers = {},
-                                          VerboseLog logVerbose = {});
+                                          GitHubEventMakers makers = {}, VerboseLog logVerbose = {},
+                                          VerboseLog notice = {},
+                                          ostrevane::cli::github::GitHubClientOptions options = {});
 
   // "<run id>_<run_attempt>" of the run.
   std::optional<port::BuildId> buildId() override;
@@ -100,6 +101,10 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   std::optional<data::attributes::SourceAttributes> sourceAttributes() override;
   // A user: the login of the run's triggering actor.
   port::Submitter submitter() override;
+  // This form once the run is read, within the options' short-call bound. When that fails (a
+  // failure reply after the retries, a stall, a reply that is no run, a transport error), one
+  // notice line says so and the plain GitHub Actions form answers from then on.
+  EnvironmentContext& tolerantIdentity() override;
 
   // Whether the configuration has a `githubAction` section with `enabled` true and a token is
   // found (not looked for otherwise).
@@ -121,10 +126,14 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   // failure result.
   std::vector<ostrevane::cli::github::GitHubWorkflowJob> workflowJobs();
   // The run's head commit, read on every call; absent, with one verbose line, when the call
-  // fails or the reply is no commit record (an account that is null, for one).
+  // fails in any way: a failure reply, a transport error (a dropped connection, a reply too
+  // large), or a reply that is no commit record (a null committer account, for one).
   std::optional<ostrevane::cli::github::GitHubCommit> commit();
 
  private:
+  // Reports `why` and answers with the plain form from then on.
+  void giveUpOnRun(const std::string& why);
+
   const Environment* m_env;
   io::Clock* m_clock;
   port::OstrevaneRandoms* m_randoms;
@@ -132,7 +141,11 @@ class GitHubActionWithTokenEnvironmentContext final : public EnvironmentContext 
   std::shared_ptr<const config::OstrevaneConfig> m_config;
   GitHubEventMakers m_makers;
   VerboseLog m_logVerbose;
+  VerboseLog m_notice;
+  ostrevane::cli::github::GitHubClientOptions m_options;
   GitHubActionEnvironmentContext m_plain;
+  // Set once tolerantIdentity() has given up on the run.
+  bool m_runUnreadable = false;
   std::unique_ptr<ostrevane::cli::github::GitHubClient> m_client;
   std::optional<ostrevane::cli::github::GitHubWorkflowRun> m_workflowRun;
 };
