@@ -84,17 +84,17 @@ struct CommitAuthor {
   bool operator==(const CommitAuthor&) const = default;
 };
 
-// One commit, as GitHub answers "GET /repos/{owner}/{repo}/commits/{sha}". Every member but
-// `author`, which no flow reads, is required: GitHub sends a null `committer` account when the
-// committer's e-mail belongs to no account, and such a reply does not read. A JSON null among
-// `files` is left out.
+// One commit, as GitHub answers "GET /repos/{owner}/{repo}/commits/{sha}". Every member is
+// required: GitHub sends a null `author` or `committer` account when the commit's e-mail
+// belongs to no account, and such a reply does not read (the commit event is left out). A JSON
+// null among `files` is left out.
 struct GitHubCommit {
   static constexpr std::string_view kName = "GitHubCommit";
 
   port::Uri html_url;
   port::Uri url;
   port::CommitSHA sha;
-  std::optional<GitHubSender> author;
+  GitHubSender author;
   GitHubSender committer;
   CommitDetail commit;
   std::vector<CommitFile> files;

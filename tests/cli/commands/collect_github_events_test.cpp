@@ -192,10 +192,10 @@ TEST_F(CollectGitHubEventsTest, UploadsTheRunItsJobsAndStepsAndTheCommit) {
   EXPECT_EQ(valueOf(commit, "commit.pusher.email"), "-");
 }
 
-TEST_F(CollectGitHubEventsTest, ACommitWithoutCommitterAccountLeavesOutOnlyTheCommitEvent) {
+TEST_F(CollectGitHubEventsTest, ACommitWithoutAuthorAccountLeavesOutOnlyTheCommitEvent) {
   std::string commit = fixtureText("commit.json");
-  // GitHub sends a null account when the committer's e-mail belongs to no account.
-  commit = commit.substr(0, commit.rfind('}')) + R"(,"committer":null})";
+  // GitHub sends a null account when the author's e-mail belongs to no account.
+  commit = commit.substr(0, commit.rfind('}')) + R"(,"author":null})";
   serve(commit);
 
   ProcessResult result = run({"collect"}, variables());
@@ -203,20 +203,6 @@ TEST_F(CollectGitHubEventsTest, ACommitWithoutCommitterAccountLeavesOutOnlyTheCo
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(github.requests().size(), 4u);
   EXPECT_EQ(lines(gitHubEvents()), kRunAndJobs);
-}
-
-// No flow reads the author's account: the commit event is made without it.
-TEST_F(CollectGitHubEventsTest, ACommitWithoutAuthorAccountKeepsTheCommitEvent) {
-  std::string commit = fixtureText("commit.json");
-  commit = commit.substr(0, commit.rfind('}')) + R"(,"author":null})";
-  serve(commit);
-
-  ProcessResult result = run({"collect"}, variables());
-
-  ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const std::vector<data::DataEvent> events = gitHubEvents();
-  ASSERT_EQ(events.size(), kRunAndJobs.size() + 1);
-  EXPECT_EQ(valueOf(events.back(), "commit.author.name"), "Mona Lisa");
 }
 
 }  // namespace

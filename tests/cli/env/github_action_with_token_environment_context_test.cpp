@@ -348,6 +348,8 @@ TEST_P(CommitLeftOut, CostsTheCommitEventOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, CommitLeftOut,
     ::testing::Values(
+        CommitCase{"AuthorAccountNull", 200, with(fixtureText("commit.json"), R"("author":null)"),
+                   "The following properties were null: author (at path $)"},
         CommitCase{"CommitterAccountNull", 200,
                    with(fixtureText("commit.json"), R"("committer":null)"),
                    "The following properties were null: committer (at path $)"},

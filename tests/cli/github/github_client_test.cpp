@@ -484,7 +484,10 @@ TEST(GitHubCalls, ASuccessfulReplyThatDoesNotDecodeIsThrown) {
   EXPECT_EQ(thrownBy([&] { jobsCall(api.client); }),
             "The following properties were null: jobs (at path $)");
 
-  // GitHub's reply when the committer's e-mail belongs to no account.
+  // GitHub's reply when the commit's e-mail belongs to no account.
+  server.enqueue({.body = with(fixtureText("commit.json"), R"("author": null)")});
+  EXPECT_EQ(thrownBy([&] { commitCall(api.client); }),
+            "The following properties were null: author (at path $)");
   server.enqueue({.status = 203, .body = with(fixtureText("commit.json"), R"("committer": null)")});
   EXPECT_EQ(thrownBy([&] { commitCall(api.client); }),
             "The following properties were null: committer (at path $)");

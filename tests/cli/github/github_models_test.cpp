@@ -421,16 +421,16 @@ INSTANTIATE_TEST_SUITE_P(
     GitHubCommit, Decoding,
     ::testing::Values(
         DecodeCase{"Whole", outcome<GitHubCommit>, kCommit, kCommitText},
-        DecodeCase{"Empty", outcome<GitHubCommit>, "{}",
-                   "!" + kNull + "html_url, url, sha, committer, commit, files (at path $)"},
-        // The author's account is read by no flow; the committer's is.
+        DecodeCase{
+            "Empty", outcome<GitHubCommit>, "{}",
+            "!" + kNull + "html_url, url, sha, author, committer, commit, files (at path $)"},
         DecodeCase{"AuthorAccountNull", outcome<GitHubCommit>, with(kCommit, R"("author":null)"),
-                   "~sha=6dcb09b, author=null, committer=GitHubSender(login=web-flow,"},
+                   "!" + kNull + "author (at path $)"},
         DecodeCase{"CommitterAccountNull", outcome<GitHubCommit>,
                    with(kCommit, R"("committer":null)"), "!" + kNull + "committer (at path $)"},
         DecodeCase{"BothAccountsNull", outcome<GitHubCommit>,
                    with(kCommit, R"("author":null,"committer":null)"),
-                   "!" + kNull + "committer (at path $)"},
+                   "!" + kNull + "author, committer (at path $)"},
         DecodeCase{"DetailWithOnlyAMessage", outcome<GitHubCommit>,
                    with(kCommit, R"("commit":{"message":"fix"})"),
                    "!" + kNull + "author, committer (at path $.commit)"},
