@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -256,6 +257,19 @@ TEST_F(TraceCommandTest, ASignalBeforeTheCommandStartsKeepsItFromStarting) {
 // signal finds waiting on a service that never answers, the call ends well before that (the
 // bound is only there to catch the old wait of 18 s), with the stage sent, the upload that was
 // given up reported, and nothing left in TMPDIR.
+// A callback for `run` that sends SIGTERM to the call once `ready` holds (or after some 10 s),
+// noting in `signalled` when it did.
+std::function<void(int)> terminateWhen(std::function<bool()> ready,
+                                       std::chrono::steady_clock::time_point& signalled) {
+  return [ready = std::move(ready), &signalled](int pid) {
+    for (int i = 0; i < 2000 && !ready(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    signalled = std::chrono::steady_clock::now();
+    ::kill(pid, SIGTERM);
+  };
+}
+
 TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
   struct Case {
     std::string name;
@@ -275,15 +289,9 @@ TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
     }
     const std::filesystem::path marker = work() / ("ran-" + std::to_string(before));
     std::chrono::steady_clock::time_point signalled;
-    ProcessResult result =
-        run({"trace", "--name", "t", "--", "touch", marker.string()}, gitHubRun(), std::nullopt,
-            [&](int pid) {
-              for (int i = 0; i < 2000 && server.requests().size() <= before + c.answered; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-              }
-              signalled = std::chrono::steady_clock::now();
-              ::kill(pid, SIGTERM);
-            });
+    ProcessResult result = run(
+        {"trace", "--name", "t", "--", "touch", marker.string()}, gitHubRun(), std::nullopt,
+        terminateWhen([&] { return server.requests().size() > before + c.answered; }, signalled));
     const auto took = std::chrono::steady_clock::now() - signalled;
 
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
@@ -314,13 +322,8 @@ TEST_F(TraceCommandTest, ASignalWhileGitHubHangsEndsTheCallAtOnce) {
   ProcessResult result =
       run({"trace", "--name", "t", "--org", "o", "--project", "p", "--module", "m", "--build", "b",
            "--sha", kSha, "--ref", "refs/heads/main", "--", "touch", marker.string()},
-          variables, std::nullopt, [&](int pid) {
-            for (int i = 0; i < 2000 && github.requests().empty(); ++i) {
-              std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            signalled = std::chrono::steady_clock::now();
-            ::kill(pid, SIGTERM);
-          });
+          variables, std::nullopt,
+          terminateWhen([&] { return !github.requests().empty(); }, signalled));
   const auto took = std::chrono::steady_clock::now() - signalled;
 
   EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
