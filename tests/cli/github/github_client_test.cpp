@@ -659,6 +659,45 @@ TEST(GitHubRetries, StopAtTheDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// A wait that would end at or past the deadline is not waited: the reply in hand is the result
+// at once, and no further attempt is sent with the deadline all but spent.
+struct DeadlineCase {
+  const char* name;
+  // Every reply.
+  ScriptedReply reply;
+  GitHubClientOptions options;
+};
+
+void PrintTo(const DeadlineCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitsAtTheDeadline : public ::testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(WaitsAtTheDeadline, AreNotWaited) {
+  const DeadlineCase& c = GetParam();
+  LoopbackServer server;
+  server.setDefaultReply(c.reply);
+  Api api(server.baseUrl(), {}, c.options);
+
+  const GitHubClient::Deadline deadline(api.client, std::chrono::milliseconds(400));
+  const auto result = getWorkflowRun(api.client, "acme/shop", 42);
+
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().status.code, c.reply.status) << result.toString();
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(api.verbose.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, WaitsAtTheDeadline,
+    ::testing::Values(
+        DeadlineCase{
+            "RetryAfter", {.status = 503, .headers = {{"Retry-After", "1"}}}, kQuickRetries},
+        DeadlineCase{"TooManyRequestsRetryAfter",
+                     {.status = 429, .headers = {{"Retry-After", "1"}}},
+                     kQuickRetries},
+        DeadlineCase{"TheClientsOwnWait", {.status = 503}, {.firstWait = std::chrono::seconds(1)}}),
+    caseName<DeadlineCase>);
+
 // A page of jobs over the HTTP client's own bound of 1 MiB is read; a reply over the GitHub
 // bound fails naming the request.
 TEST(GitHubCalls, TakeRepliesOfGitHubsSize) {
