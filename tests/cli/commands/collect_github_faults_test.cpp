@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ class GitHubApiFaultsTest : public CommandRunFixture {
     adapter::HttpClient handler(httpOptions);
     adapter::ProductionRandoms randoms;
     const env::Environment environment =
-        environmentWith(gitHubVariables(), {{"GITHUB_API_URL", github.baseUrl()},
+        environmentWith(gitHubVariables(), {{"GITHUB_API_URL", apiUrl.value_or(github.baseUrl())},
                                             {"GITHUB_REPOSITORY", "acme/shop"},
                                             {"GITHUB_RUN_ID", "42"},
                                             {"OSTREVANE_GITHUB_TOKEN", kToken},
@@ -165,6 +166,8 @@ class GitHubApiFaultsTest : public CommandRunFixture {
     github.enqueue({.body = fixtureText("workflow_jobs_page_2.json")});
   }
 
+  // GITHUB_API_URL when not the GitHub server's base.
+  std::optional<std::string> apiUrl;
   adapter::HttpClientOptions httpOptions{.stallTime = 1s};
   cli::github::GitHubClientOptions githubOptions{
       .firstWait = 10ms, .maxRetryAfter = 1s, .shortCallBound = 1500ms};
@@ -355,6 +358,62 @@ TEST_F(GitHubApiFaultsTest, ALoopingLinkReadsEachPageOnce) {
   EXPECT_EQ(github.requests().size(), 4u);
   EXPECT_EQ(countOf(gitHubEvents(), data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
 }
+
+struct DroppedCall {
+  const char* name;
+  // Whether the run and the first page of jobs are read, the first page naming a second one.
+  bool secondPage;
+  // The user information of GITHUB_API_URL ("" for none).
+  std::string userInfo;
+  // The path and query of the call whose every attempt is dropped.
+  std::string target;
+};
+
+void PrintTo(const DroppedCall& c, std::ostream* os) { *os << c.name; }
+
+class CollectWithADroppedCall : public GitHubApiFaultsTest,
+                                public ::testing::WithParamInterface<DroppedCall> {};
+
+// A connection dropped on every attempt of the run or of a page of jobs ends `collect`, with a
+// message that names the request's path and query, as a failed status does, but not the user
+// information of the API's address.
+TEST_P(CollectWithADroppedCall, NamesTheRequest) {
+  const DroppedCall& c = GetParam();
+  const std::string jobs = "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100";
+  if (c.secondPage) {
+    github.enqueue({.body = fixtureText("workflow_run.json")});
+    github.enqueue(
+        {.body = fixtureText("workflow_jobs_page_1.json"),
+         .headers = {{"Link", "<" + github.baseUrl() + jobs + "&page=2>; rel=\"next\""}}});
+  }
+  github.setDefaultReply({.closeWithoutReply = true});
+  if (!c.userInfo.empty()) {
+    apiUrl = "http://" + c.userInfo + "@127.0.0.1:" + std::to_string(github.port());
+  }
+
+  const Outcome outcome = call({"collect"});
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(
+      outcome.err.rfind("HTTP GET " + github.baseUrl() + " failed: Server returned nothing", 0), 0u)
+      << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with(" (GET " + c.target + ")\n")) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_EQ(outcome.err.find("pa55word"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(server.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CollectWithADroppedCall,
+    ::testing::Values(
+        DroppedCall{"TheRun", false, "", "/repos/acme/shop/actions/runs/42"},
+        DroppedCall{"TheSecondPageOfJobs", true, "",
+                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=2"},
+        DroppedCall{"TheSecondPageUnderAnAddressWithUserInformation", true, "ci-user:pa55word",
+                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=2"}),
+    [](const ::testing::TestParamInfo<DroppedCall>& dropped) {
+      return std::string(dropped.param.name);
+    });
 
 // A connection closed without any reply on the commit call costs the commit event only.
 TEST_F(GitHubApiFaultsTest, ADroppedCommitConnectionUploadsEverythingButTheCommit) {

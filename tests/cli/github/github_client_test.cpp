@@ -698,6 +698,80 @@ INSTANTIATE_TEST_SUITE_P(
         DeadlineCase{"TheClientsOwnWait", {.status = 503}, {.firstWait = std::chrono::seconds(1)}}),
     caseName<DeadlineCase>);
 
+// A transport failure names the request's path and query after the HTTP client's text, which
+// names the origin only: never the API base's user information or the token.
+struct TransportCase {
+  const char* name;
+  // The API base; "{port}" stands for the server's port.
+  std::string base;
+  std::string (*call)(GitHubClient&);
+  // Whether the first page of jobs is read and names a second one, at which the fault is.
+  bool laterPage;
+  std::string target;
+  // Whether the connection ends without a reply (rather than a TLS handshake failing).
+  bool lost;
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
+class TransportFailures : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(TransportFailures, NameTheRequestAndNoSecret) {
+  const TransportCase& c = GetParam();
+  LoopbackServer server;
+  if (c.laterPage) {
+    server.enqueue({.body = fixtureText("workflow_jobs_page_1.json"),
+                    .headers = {{"Link", "<" + server.baseUrl() +
+                                             "/repositories/1/jobs?page=2>; rel=\"next\""}}});
+  }
+  server.setDefaultReply({.closeWithoutReply = true});
+  const std::string port = std::to_string(server.port());
+  const std::string base = expand(c.base, "{port}", port);
+  Api api(base, {}, kQuickRetries);
+
+  std::string message;
+  bool lost = false;
+  try {
+    c.call(api.client);
+  } catch (const adapter::HttpConnectionLostError& error) {
+    lost = true;
+    message = error.what();
+  } catch (const adapter::HttpTransportError& error) {
+    message = error.what();
+  }
+
+  EXPECT_EQ(lost, c.lost);
+  const std::string origin = base.substr(0, base.find(':')) + "://127.0.0.1:" + port;
+  EXPECT_EQ(message.rfind("HTTP GET " + origin + " failed: ", 0), 0u) << message;
+  EXPECT_TRUE(message.ends_with(" (GET " + c.target + ")")) << message;
+  EXPECT_EQ(message.find("pa55word"), std::string::npos) << message;
+  EXPECT_EQ(message.find(kToken), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TransportFailures,
+    ::testing::Values(TransportCase{"TheRunDropped", "http://127.0.0.1:{port}", runCall, false,
+                                    "/repos/acme/shop/actions/runs/42", true},
+                      TransportCase{"TheCommitDropped", "http://127.0.0.1:{port}", commitCall,
+                                    false, "/repos/acme/shop/commits/abc123", true},
+                      TransportCase{"ALaterPageDropped", "http://127.0.0.1:{port}", jobsCall, true,
+                                    "/repositories/1/jobs?page=2", true},
+                      TransportCase{"ALaterPageDroppedUnderUserInformation",
+                                    "http://ci-user:pa55word@127.0.0.1:{port}", jobsCall, true,
+                                    "/repositories/1/jobs?page=2", true},
+                      TransportCase{"TheRunUnderABasePathDropped",
+                                    "http://ci-user:pa55word@127.0.0.1:{port}/api/v3", runCall,
+                                    false, "/api/v3/repos/acme/shop/actions/runs/42", true},
+                      TransportCase{"TheRunOverTlsToAPlainServer", "https://127.0.0.1:{port}",
+                                    runCall, false, "/repos/acme/shop/actions/runs/42", false},
+                      TransportCase{"TheCommitOverTlsToAPlainServer", "https://127.0.0.1:{port}",
+                                    commitCall, false, "/repos/acme/shop/commits/abc123", false},
+                      TransportCase{"TheJobsOverTlsUnderUserInformation",
+                                    "https://ci-user:pa55word@127.0.0.1:{port}", jobsCall, false,
+                                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100",
+                                    false}),
+    caseName<TransportCase>);
+
 // A page of jobs over the HTTP client's own bound of 1 MiB is read; a reply over the GitHub
 // bound fails naming the request.
 TEST(GitHubCalls, TakeRepliesOfGitHubsSize) {
