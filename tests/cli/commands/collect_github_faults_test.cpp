@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter/http_client.hpp"
@@ -413,6 +414,90 @@ INSTANTIATE_TEST_SUITE_P(
                     "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=2"}),
     [](const ::testing::TestParamInfo<DroppedCall>& dropped) {
       return std::string(dropped.param.name);
+    });
+
+struct LoopSpelling {
+  const char* name;
+  // The host of GITHUB_API_URL.
+  std::string host;
+  // The second page's "next" address, naming a page already read; "{base}" stands for
+  // GITHUB_API_URL, "{port}" for the GitHub server's port.
+  std::string next;
+  // The page that address names, 1 or 2.
+  int names;
+};
+
+void PrintTo(const LoopSpelling& c, std::ostream* os) { *os << c.name; }
+
+class CollectWithALinkBackToAPageRead : public GitHubApiFaultsTest,
+                                        public ::testing::WithParamInterface<LoopSpelling> {};
+
+// A "next" address that names a page already read under another spelling is read once more,
+// but its jobs make no events again and the paging stops there; the line on standard error counts
+// each job once.
+TEST_P(CollectWithALinkBackToAPageRead, UploadsEachJobOnce) {
+  const LoopSpelling& c = GetParam();
+  const std::string port = std::to_string(github.port());
+  apiUrl = "http://" + c.host + ":" + port;
+  const auto expand = [&](std::string text) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{base}", *apiUrl},
+                                     std::pair<std::string, std::string>{"{port}", port}}) {
+      for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+        text.replace(at, key.size(), value);
+      }
+    }
+    return text;
+  };
+  const std::string jobs = *apiUrl + "/repos/acme/shop/actions/runs/42/attempts/2/jobs";
+  const std::string page2 = jobs + "?per_page=100&page=2";
+  const ScriptedReply first{.body = replaced(fixtureText("workflow_jobs_page_1.json"),
+                                             R"("total_count": 3)", R"("total_count": 4)"),
+                            .headers = {{"Link", "<" + page2 + ">; rel=\"next\""}}};
+  const ScriptedReply second{
+      .body = fixtureText("workflow_jobs_page_2.json"),
+      .headers = {{"Link", "<" + expand(c.next) + ">; rel=\"next\", <" + jobs +
+                               "?per_page=100&page=1>; rel=\"prev\""}}};
+  github.enqueue({.body = fixtureText("workflow_run.json")});
+  github.enqueue(first);
+  github.enqueue(second);
+  github.enqueue(c.names == 1 ? first : second);
+  github.enqueue({.body = fixtureText("commit.json")});
+
+  const Outcome outcome = call({"collect"});
+
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "GitHub workflow jobs: 3 of the run's 4 jobs are read (3 pages)\n");
+  const std::vector<RecordedRequest> requests = github.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests.back().target, "/repos/acme/shop/commits/" + kSha);
+  const std::vector<data::DataEvent> events = gitHubEvents();
+  // The run, three jobs and their six steps, each step twice.
+  EXPECT_EQ(countOf(events, data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
+  EXPECT_EQ(countOf(events, data::DataEventType::commit()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CollectWithALinkBackToAPageRead,
+    ::testing::Values(
+        LoopSpelling{"TheFirstPageByNumber", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=1",
+                     1},
+        LoopSpelling{"AnUpperCaseScheme", "127.0.0.1",
+                     "HTTP://127.0.0.1:{port}/repos/acme/shop/actions/runs/42/attempts/2/jobs?"
+                     "per_page=100",
+                     1},
+        LoopSpelling{"AnUpperCaseHost", "localhost",
+                     "http://LOCALHOST:{port}/repos/acme/shop/actions/runs/42/attempts/2/jobs?"
+                     "per_page=100",
+                     1},
+        LoopSpelling{"TheQueryInAnotherOrder", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?page=2&per_page=100",
+                     2},
+        LoopSpelling{"APercentEncodedPath", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/%6Aobs?per_page=100&page=2",
+                     2}),
+    [](const ::testing::TestParamInfo<LoopSpelling>& spelling) {
+      return std::string(spelling.param.name);
     });
 
 // A connection closed without any reply on the commit call costs the commit event only.

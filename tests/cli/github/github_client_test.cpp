@@ -226,12 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "page are read"}),
     caseName<ForeignNext>);
 
-// A page of `count` jobs named "job <first>" onwards, announcing `total` jobs in all.
+// Job <number>: named "job <number>", with that number as its id.
+std::string numberedJob(int number) {
+  return testing::jobJson(R"("name":"job )" + std::to_string(number) + R"(","id":)" +
+                          std::to_string(number));
+}
+
+// A page of `count` jobs numbered <first> onwards, announcing `total` jobs in all.
 std::string jobsPage(int first, int count, int total) {
   std::string jobs;
   for (int i = first; i < first + count; ++i) {
-    jobs += (jobs.empty() ? "" : ",") +
-            testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+    jobs += (jobs.empty() ? "" : ",") + numberedJob(i);
   }
   return R"({"total_count":)" + std::to_string(total) + R"(,"jobs":[)" + jobs + "]}";
 }
@@ -267,6 +272,7 @@ struct LoopCase {
   std::size_t requests;
   std::size_t jobs;
   std::string verbose;
+  // Empty for none.
   std::string notice;
 };
 
@@ -274,8 +280,9 @@ void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class JobsPagingLoop : public ::testing::TestWithParam<LoopCase> {};
 
-// Each page is read once: a "next" address that names a page already read, or a page without
-// jobs, ends the paging, and a read short of the announced total is said in a notice line.
+// Each page and each job is read once: a "next" address that names a page already read, a page
+// without jobs, or a page of jobs all read before ends the paging, a job read before is not in
+// the result again, and a read short of the announced total is said in a notice line.
 TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
   const LoopCase& c = GetParam();
   LoopbackServer server;
@@ -293,7 +300,18 @@ TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
   EXPECT_EQ(result.value().jobs.size(), c.jobs);
   EXPECT_EQ(server.requests().size(), c.requests);
   EXPECT_EQ(api.verbose, std::vector<std::string>{c.verbose});
-  EXPECT_EQ(api.notices, std::vector<std::string>{c.notice});
+  EXPECT_EQ(api.notices,
+            c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+}
+
+// Two jobs without an id, one with a null id and one without the member, announcing six jobs.
+std::string jobsWithoutAnId() {
+  const std::string id = R"("id":399,)";
+  std::string null = testing::jobJson(R"("name":"anonymous 1")");
+  null.replace(null.find(id), id.size(), R"("id":null,)");
+  std::string absent = testing::jobJson(R"("name":"anonymous 2")");
+  absent.erase(absent.find(id), id.size());
+  return R"({"total_count":6,"jobs":[)" + null + "," + absent + "]}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +329,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
         LoopCase{"AnEmptyPage", "{base}/jobs?page=3", R"({"total_count":6,"jobs":[]})", 2, 2,
                  "GitHub workflow jobs: a page holds no jobs, so 2 jobs of 2 pages are read",
-                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"}),
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"},
+        // The first page again under an address that names it otherwise.
+        LoopCase{"APageOfJobsAllReadBefore", "{base}/jobs?page=3", jobsPage(1, 2, 6), 2, 2,
+                 "GitHub workflow jobs: a page brings no job not read before, so 2 jobs of 2 "
+                 "pages are read",
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"},
+        // Jobs 2 and 3, then the same again on the third page.
+        LoopCase{"PagesThatOverlap", "{base}/jobs?page=3", jobsPage(2, 2, 6), 3, 3,
+                 "GitHub workflow jobs: a page brings no job not read before, so 3 jobs of 3 "
+                 "pages are read",
+                 "GitHub workflow jobs: 3 of the run's 6 jobs are read (3 pages)"},
+        // Jobs that cannot be told apart are all kept, and a page of them is new: the other
+        // stops end the paging.
+        LoopCase{"JobsWithoutAnId", "{base}/jobs?page=3", jobsWithoutAnId(), 3, 6,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 6 "
+                 "jobs of 3 pages are read",
+                 ""}),
     caseName<LoopCase>);
 
 struct FailureCase {
@@ -777,7 +811,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GitHubCalls, TakeRepliesOfGitHubsSize) {
   std::string jobs;
   for (int i = 0; i < 3000; ++i) {
-    jobs += (i == 0 ? "" : ",") + testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+    jobs += (i == 0 ? "" : ",") + numberedJob(i);
   }
   const std::string page = R"({"total_count":3000,"jobs":[)" + jobs + "]}";
   ASSERT_GT(page.size(), 1024u * 1024u);
