@@ -22,8 +22,6 @@ namespace {
 
 // The count of jobs that the first page of a run's jobs announces.
 struct JobsTotal {
-  static constexpr std::string_view kName = "JobsTotal";
-
   std::optional<std::int64_t> total_count;
 
   static constexpr auto jsonMembers() {
@@ -76,6 +74,11 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
   // The addresses read, so that a "next" address that names one again ends the paging rather
   // than reading the same jobs once more.
   std::set<std::string> read{client.resolve(request)};
+  // The ids of the jobs read: an address can name a page read before under another spelling
+  // (another case of the scheme or host, "&page=1" added, the query in another order), which
+  // only its jobs tell. A job without an id cannot be told from another, so it is always kept
+  // and counts as new; the other stops still end a loop of such pages.
+  std::set<std::int64_t> ids;
   std::vector<GitHubWorkflowJob> jobs;
   int page = 1;
   for (;; ++page) {
@@ -84,7 +87,13 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
       return result;
     }
     const auto& pageJobs = result.value().jobs;
-    jobs.insert(jobs.end(), pageJobs.begin(), pageJobs.end());
+    bool anyNew = false;
+    for (const GitHubWorkflowJob& job : pageJobs) {
+      if (!job.id || ids.insert(*job.id).second) {
+        jobs.push_back(job);
+        anyNew = true;
+      }
+    }
 
     const std::optional<std::string> next = nextPageLink(reply.headers);
     if (!next) {
@@ -99,6 +108,10 @@ GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
     };
     if (pageJobs.empty()) {
       stop("a page holds no jobs");
+      break;
+    }
+    if (!anyNew) {
+      stop("a page brings no job not read before");
       break;
     }
     if (page == Call::kMaxPages) {

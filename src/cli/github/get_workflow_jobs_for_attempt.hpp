@@ -64,14 +64,15 @@ class GetWorkflowJobsForAttempt final : public NonNullGitHubAction<WorkflowJobs>
   std::int64_t m_attempt;
 };
 
-// All jobs of the attempt, page after page in reply order, or the remote failure of the first
-// page answered with a status outside 200 to 299 (its `uri` is the page's request target, path
-// and query). Further pages are those that a reply's "Link" header names as rel="next"; one is
-// requested, with the token, only when its address is on the API's origin and names no page
-// already read, and after a page that holds jobs; else paging stops and one verbose line says
-// why (the jobs read until then are the result). When fewer jobs are read than the first page's
-// "total_count", the client's notice line gives both counts. A page that does not decode
-// throws the reader's error; the client's transport errors pass.
+// All jobs of the attempt, page after page in reply order, each id once (a job whose id was read
+// on an earlier page is left out; jobs without an id are all kept), or the remote failure of the
+// first page answered with a status outside 200 to 299 (its `uri` is the page's request target,
+// path and query). Further pages are those that a reply's "Link" header names as rel="next"; one
+// is requested, with the token, only when its address is on the API's origin and names no page
+// already read, and after a page that brings a job not read before; else paging stops and one
+// verbose line says why (the jobs read until then are the result). When fewer jobs are read than
+// the first page's "total_count", the client's notice line gives both counts. A page that does
+// not decode throws the reader's error; the client's transport errors pass.
 GitHubResult<WorkflowJobs> getWorkflowJobsForAttempt(GitHubClient& client,
                                                      const std::string& repoPath,
                                                      std::int64_t workflowRunId,

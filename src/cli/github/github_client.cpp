@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -61,6 +60,15 @@ std::optional<milliseconds> retryAfter(const adapter::HttpResponse& reply) {
     return std::nullopt;
   }
   return std::chrono::seconds(std::stoll(value));
+}
+
+// `error` of the HTTP client, of the same kind, with " (<method> <target>)" after its text: the
+// HTTP client names only the origin, so the request is named here (its path and query hold
+// neither user information nor the token). The target of a later page comes from a reply.
+template <class Error>
+Error naming(const Error& error, const std::string& method, const std::string& target) {
+  return Error(std::string(error.what()) + " (" + method + " " +
+               text::escapeControlCharacters(target) + ")");
 }
 
 std::string durationText(milliseconds wait) {
@@ -187,7 +195,7 @@ adapter::HttpResponse GitHubClient::sendTo(const std::string& method, const std:
                    std::chrono::duration_cast<milliseconds>(*m_deadline - SteadyClock::now()));
     }
     std::optional<adapter::HttpResponse> reply;
-    std::exception_ptr lost;
+    std::optional<adapter::HttpConnectionLostError> lost;
     std::string what;
     try {
       reply = m_http.send(request);
@@ -197,15 +205,18 @@ adapter::HttpResponse GitHubClient::sendTo(const std::string& method, const std:
       what = "answered " + std::to_string(reply->status) +
              (reply->reason.empty() ? "" : " " + reply->reason);
     } catch (const adapter::HttpReplyTooLargeError& error) {
-      throw adapter::HttpReplyTooLargeError(std::string(error.what()) + " (" + method + " " +
-                                            target + ")");
+      throw naming(error, method, target);
     } catch (const adapter::HttpConnectionLostError& error) {
-      lost = std::current_exception();
+      lost = naming(error, method, target);
       what = "got no whole reply (" + std::string(error.what()) + ")";
+    } catch (const adapter::HttpAbandonedError& error) {
+      throw naming(error, method, target);
+    } catch (const adapter::HttpTransportError& error) {
+      throw naming(error, method, target);
     }
     const auto giveUp = [&]() -> adapter::HttpResponse {
       if (lost) {
-        std::rethrow_exception(lost);
+        throw *lost;
       }
       return std::move(*reply);
     };

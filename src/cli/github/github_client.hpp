@@ -65,8 +65,9 @@ class GitHubClient {
   // included), 429, and 403 with "x-ratelimit-remaining: 0". The reply of the last attempt is
   // returned (the error of a lost connection thrown); so is one whose "Retry-After" asks for a
   // longer wait than the options allow, and the last one in reach of a deadline. The HTTP
-  // client's other errors pass through; one for a 2xx body over the options' bound also names
-  // the request's path and query.
+  // client's other errors pass through. Its transport errors (a lost connection, a 2xx body over
+  // the options' bound, a failed TLS handshake ...) keep their kind and text, followed by
+  // " (GET <path and query>)": the request sent.
   adapter::HttpResponse send(const GitHubRequest& request);
 
   // Whether `address` has the API base's scheme and host (both without regard to ASCII case)

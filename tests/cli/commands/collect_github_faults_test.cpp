@@ -8,8 +8,10 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter/http_client.hpp"
@@ -112,7 +114,7 @@ class GitHubApiFaultsTest : public CommandRunFixture {
     adapter::HttpClient handler(httpOptions);
     adapter::ProductionRandoms randoms;
     const env::Environment environment =
-        environmentWith(gitHubVariables(), {{"GITHUB_API_URL", github.baseUrl()},
+        environmentWith(gitHubVariables(), {{"GITHUB_API_URL", apiUrl.value_or(github.baseUrl())},
                                             {"GITHUB_REPOSITORY", "acme/shop"},
                                             {"GITHUB_RUN_ID", "42"},
                                             {"OSTREVANE_GITHUB_TOKEN", kToken},
@@ -165,6 +167,8 @@ class GitHubApiFaultsTest : public CommandRunFixture {
     github.enqueue({.body = fixtureText("workflow_jobs_page_2.json")});
   }
 
+  // GITHUB_API_URL when not the GitHub server's base.
+  std::optional<std::string> apiUrl;
   adapter::HttpClientOptions httpOptions{.stallTime = 1s};
   cli::github::GitHubClientOptions githubOptions{
       .firstWait = 10ms, .maxRetryAfter = 1s, .shortCallBound = 1500ms};
@@ -355,6 +359,146 @@ TEST_F(GitHubApiFaultsTest, ALoopingLinkReadsEachPageOnce) {
   EXPECT_EQ(github.requests().size(), 4u);
   EXPECT_EQ(countOf(gitHubEvents(), data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
 }
+
+struct DroppedCall {
+  const char* name;
+  // Whether the run and the first page of jobs are read, the first page naming a second one.
+  bool secondPage;
+  // The user information of GITHUB_API_URL ("" for none).
+  std::string userInfo;
+  // The path and query of the call whose every attempt is dropped.
+  std::string target;
+};
+
+void PrintTo(const DroppedCall& c, std::ostream* os) { *os << c.name; }
+
+class CollectWithADroppedCall : public GitHubApiFaultsTest,
+                                public ::testing::WithParamInterface<DroppedCall> {};
+
+// A connection dropped on every attempt of the run or of a page of jobs ends `collect`, with a
+// message that names the request's path and query, as a failed status does, but not the user
+// information of the API's address.
+TEST_P(CollectWithADroppedCall, NamesTheRequest) {
+  const DroppedCall& c = GetParam();
+  const std::string jobs = "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100";
+  if (c.secondPage) {
+    github.enqueue({.body = fixtureText("workflow_run.json")});
+    github.enqueue(
+        {.body = fixtureText("workflow_jobs_page_1.json"),
+         .headers = {{"Link", "<" + github.baseUrl() + jobs + "&page=2>; rel=\"next\""}}});
+  }
+  github.setDefaultReply({.closeWithoutReply = true});
+  if (!c.userInfo.empty()) {
+    apiUrl = "http://" + c.userInfo + "@127.0.0.1:" + std::to_string(github.port());
+  }
+
+  const Outcome outcome = call({"collect"});
+
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(
+      outcome.err.rfind("HTTP GET " + github.baseUrl() + " failed: Server returned nothing", 0), 0u)
+      << outcome.err;
+  EXPECT_TRUE(outcome.err.ends_with(" (GET " + c.target + ")\n")) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_EQ(outcome.err.find("pa55word"), std::string::npos) << outcome.err;
+  EXPECT_TRUE(server.requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CollectWithADroppedCall,
+    ::testing::Values(
+        DroppedCall{"TheRun", false, "", "/repos/acme/shop/actions/runs/42"},
+        DroppedCall{"TheSecondPageOfJobs", true, "",
+                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=2"},
+        DroppedCall{"TheSecondPageUnderAnAddressWithUserInformation", true, "ci-user:pa55word",
+                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=2"}),
+    [](const ::testing::TestParamInfo<DroppedCall>& dropped) {
+      return std::string(dropped.param.name);
+    });
+
+struct LoopSpelling {
+  const char* name;
+  // The host of GITHUB_API_URL.
+  std::string host;
+  // The second page's "next" address, naming a page already read; "{base}" stands for
+  // GITHUB_API_URL, "{port}" for the GitHub server's port.
+  std::string next;
+  // The page that address names, 1 or 2.
+  int names;
+};
+
+void PrintTo(const LoopSpelling& c, std::ostream* os) { *os << c.name; }
+
+class CollectWithALinkBackToAPageRead : public GitHubApiFaultsTest,
+                                        public ::testing::WithParamInterface<LoopSpelling> {};
+
+// A "next" address that names a page already read under another spelling is read once more,
+// but its jobs make no events again and the paging stops there; the line on standard error counts
+// each job once.
+TEST_P(CollectWithALinkBackToAPageRead, UploadsEachJobOnce) {
+  const LoopSpelling& c = GetParam();
+  const std::string port = std::to_string(github.port());
+  apiUrl = "http://" + c.host + ":" + port;
+  const auto expand = [&](std::string text) {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{base}", *apiUrl},
+                                     std::pair<std::string, std::string>{"{port}", port}}) {
+      for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+        text.replace(at, key.size(), value);
+      }
+    }
+    return text;
+  };
+  const std::string jobs = *apiUrl + "/repos/acme/shop/actions/runs/42/attempts/2/jobs";
+  const std::string page2 = jobs + "?per_page=100&page=2";
+  const ScriptedReply first{.body = replaced(fixtureText("workflow_jobs_page_1.json"),
+                                             R"("total_count": 3)", R"("total_count": 4)"),
+                            .headers = {{"Link", "<" + page2 + ">; rel=\"next\""}}};
+  const ScriptedReply second{
+      .body = fixtureText("workflow_jobs_page_2.json"),
+      .headers = {{"Link", "<" + expand(c.next) + ">; rel=\"next\", <" + jobs +
+                               "?per_page=100&page=1>; rel=\"prev\""}}};
+  github.enqueue({.body = fixtureText("workflow_run.json")});
+  github.enqueue(first);
+  github.enqueue(second);
+  github.enqueue(c.names == 1 ? first : second);
+  github.enqueue({.body = fixtureText("commit.json")});
+
+  const Outcome outcome = call({"collect"});
+
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "GitHub workflow jobs: 3 of the run's 4 jobs are read (3 pages)\n");
+  const std::vector<RecordedRequest> requests = github.requests();
+  ASSERT_EQ(requests.size(), 5u);
+  EXPECT_EQ(requests.back().target, "/repos/acme/shop/commits/" + kSha);
+  const std::vector<data::DataEvent> events = gitHubEvents();
+  // The run, three jobs and their six steps, each step twice.
+  EXPECT_EQ(countOf(events, data::DataEventType::buildStage()), 1u + 3u + 2u * 6u);
+  EXPECT_EQ(countOf(events, data::DataEventType::commit()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, CollectWithALinkBackToAPageRead,
+    ::testing::Values(
+        LoopSpelling{"TheFirstPageByNumber", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100&page=1",
+                     1},
+        LoopSpelling{"AnUpperCaseScheme", "127.0.0.1",
+                     "HTTP://127.0.0.1:{port}/repos/acme/shop/actions/runs/42/attempts/2/jobs?"
+                     "per_page=100",
+                     1},
+        LoopSpelling{"AnUpperCaseHost", "localhost",
+                     "http://LOCALHOST:{port}/repos/acme/shop/actions/runs/42/attempts/2/jobs?"
+                     "per_page=100",
+                     1},
+        LoopSpelling{"TheQueryInAnotherOrder", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/jobs?page=2&per_page=100",
+                     2},
+        LoopSpelling{"APercentEncodedPath", "127.0.0.1",
+                     "{base}/repos/acme/shop/actions/runs/42/attempts/2/%6Aobs?per_page=100&page=2",
+                     2}),
+    [](const ::testing::TestParamInfo<LoopSpelling>& spelling) {
+      return std::string(spelling.param.name);
+    });
 
 // A connection closed without any reply on the commit call costs the commit event only.
 TEST_F(GitHubApiFaultsTest, ADroppedCommitConnectionUploadsEverythingButTheCommit) {

@@ -226,12 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "page are read"}),
     caseName<ForeignNext>);
 
-// A page of `count` jobs named "job <first>" onwards, announcing `total` jobs in all.
+// Job <number>: named "job <number>", with that number as its id.
+std::string numberedJob(int number) {
+  return testing::jobJson(R"("name":"job )" + std::to_string(number) + R"(","id":)" +
+                          std::to_string(number));
+}
+
+// A page of `count` jobs numbered <first> onwards, announcing `total` jobs in all.
 std::string jobsPage(int first, int count, int total) {
   std::string jobs;
   for (int i = first; i < first + count; ++i) {
-    jobs += (jobs.empty() ? "" : ",") +
-            testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+    jobs += (jobs.empty() ? "" : ",") + numberedJob(i);
   }
   return R"({"total_count":)" + std::to_string(total) + R"(,"jobs":[)" + jobs + "]}";
 }
@@ -267,6 +272,7 @@ struct LoopCase {
   std::size_t requests;
   std::size_t jobs;
   std::string verbose;
+  // Empty for none.
   std::string notice;
 };
 
@@ -274,8 +280,9 @@ void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
 
 class JobsPagingLoop : public ::testing::TestWithParam<LoopCase> {};
 
-// Each page is read once: a "next" address that names a page already read, or a page without
-// jobs, ends the paging, and a read short of the announced total is said in a notice line.
+// Each page and each job is read once: a "next" address that names a page already read, a page
+// without jobs, or a page of jobs all read before ends the paging, a job read before is not in
+// the result again, and a read short of the announced total is said in a notice line.
 TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
   const LoopCase& c = GetParam();
   LoopbackServer server;
@@ -293,7 +300,18 @@ TEST_P(JobsPagingLoop, ReadsEachPageOnce) {
   EXPECT_EQ(result.value().jobs.size(), c.jobs);
   EXPECT_EQ(server.requests().size(), c.requests);
   EXPECT_EQ(api.verbose, std::vector<std::string>{c.verbose});
-  EXPECT_EQ(api.notices, std::vector<std::string>{c.notice});
+  EXPECT_EQ(api.notices,
+            c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+}
+
+// Two jobs without an id, one with a null id and one without the member, announcing six jobs.
+std::string jobsWithoutAnId() {
+  const std::string id = R"("id":399,)";
+  std::string null = testing::jobJson(R"("name":"anonymous 1")");
+  null.replace(null.find(id), id.size(), R"("id":null,)");
+  std::string absent = testing::jobJson(R"("name":"anonymous 2")");
+  absent.erase(absent.find(id), id.size());
+  return R"({"total_count":6,"jobs":[)" + null + "," + absent + "]}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,7 +329,23 @@ INSTANTIATE_TEST_SUITE_P(
                  "GitHub workflow jobs: 4 of the run's 6 jobs are read (2 pages)"},
         LoopCase{"AnEmptyPage", "{base}/jobs?page=3", R"({"total_count":6,"jobs":[]})", 2, 2,
                  "GitHub workflow jobs: a page holds no jobs, so 2 jobs of 2 pages are read",
-                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"}),
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"},
+        // The first page again under an address that names it otherwise.
+        LoopCase{"APageOfJobsAllReadBefore", "{base}/jobs?page=3", jobsPage(1, 2, 6), 2, 2,
+                 "GitHub workflow jobs: a page brings no job not read before, so 2 jobs of 2 "
+                 "pages are read",
+                 "GitHub workflow jobs: 2 of the run's 6 jobs are read (2 pages)"},
+        // Jobs 2 and 3, then the same again on the third page.
+        LoopCase{"PagesThatOverlap", "{base}/jobs?page=3", jobsPage(2, 2, 6), 3, 3,
+                 "GitHub workflow jobs: a page brings no job not read before, so 3 jobs of 3 "
+                 "pages are read",
+                 "GitHub workflow jobs: 3 of the run's 6 jobs are read (3 pages)"},
+        // Jobs that cannot be told apart are all kept, and a page of them is new: the other
+        // stops end the paging.
+        LoopCase{"JobsWithoutAnId", "{base}/jobs?page=3", jobsWithoutAnId(), 3, 6,
+                 "GitHub workflow jobs: the next page's address names a page already read, so 6 "
+                 "jobs of 3 pages are read",
+                 ""}),
     caseName<LoopCase>);
 
 struct FailureCase {
@@ -659,12 +693,125 @@ TEST(GitHubRetries, StopAtTheDeadline) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+// A wait that would end at or past the deadline is not waited: the reply in hand is the result
+// at once, and no further attempt is sent with the deadline all but spent.
+struct DeadlineCase {
+  const char* name;
+  // Every reply.
+  ScriptedReply reply;
+  GitHubClientOptions options;
+};
+
+void PrintTo(const DeadlineCase& c, std::ostream* os) { *os << c.name; }
+
+class WaitsAtTheDeadline : public ::testing::TestWithParam<DeadlineCase> {};
+
+TEST_P(WaitsAtTheDeadline, AreNotWaited) {
+  const DeadlineCase& c = GetParam();
+  LoopbackServer server;
+  server.setDefaultReply(c.reply);
+  Api api(server.baseUrl(), {}, c.options);
+
+  const GitHubClient::Deadline deadline(api.client, std::chrono::milliseconds(400));
+  const auto result = getWorkflowRun(api.client, "acme/shop", 42);
+
+  ASSERT_TRUE(result.isFailure());
+  EXPECT_EQ(result.failure().status.code, c.reply.status) << result.toString();
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_TRUE(api.verbose.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, WaitsAtTheDeadline,
+    ::testing::Values(
+        DeadlineCase{
+            "RetryAfter", {.status = 503, .headers = {{"Retry-After", "1"}}}, kQuickRetries},
+        DeadlineCase{"TooManyRequestsRetryAfter",
+                     {.status = 429, .headers = {{"Retry-After", "1"}}},
+                     kQuickRetries},
+        DeadlineCase{"TheClientsOwnWait", {.status = 503}, {.firstWait = std::chrono::seconds(1)}}),
+    caseName<DeadlineCase>);
+
+// A transport failure names the request's path and query after the HTTP client's text, which
+// names the origin only: never the API base's user information or the token.
+struct TransportCase {
+  const char* name;
+  // The API base; "{port}" stands for the server's port.
+  std::string base;
+  std::string (*call)(GitHubClient&);
+  // Whether the first page of jobs is read and names a second one, at which the fault is.
+  bool laterPage;
+  std::string target;
+  // Whether the connection ends without a reply (rather than a TLS handshake failing).
+  bool lost;
+};
+
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
+class TransportFailures : public ::testing::TestWithParam<TransportCase> {};
+
+TEST_P(TransportFailures, NameTheRequestAndNoSecret) {
+  const TransportCase& c = GetParam();
+  LoopbackServer server;
+  if (c.laterPage) {
+    server.enqueue({.body = fixtureText("workflow_jobs_page_1.json"),
+                    .headers = {{"Link", "<" + server.baseUrl() +
+                                             "/repositories/1/jobs?page=2>; rel=\"next\""}}});
+  }
+  server.setDefaultReply({.closeWithoutReply = true});
+  const std::string port = std::to_string(server.port());
+  const std::string base = expand(c.base, "{port}", port);
+  Api api(base, {}, kQuickRetries);
+
+  std::string message;
+  bool lost = false;
+  try {
+    c.call(api.client);
+  } catch (const adapter::HttpConnectionLostError& error) {
+    lost = true;
+    message = error.what();
+  } catch (const adapter::HttpTransportError& error) {
+    message = error.what();
+  }
+
+  EXPECT_EQ(lost, c.lost);
+  const std::string origin = base.substr(0, base.find(':')) + "://127.0.0.1:" + port;
+  EXPECT_EQ(message.rfind("HTTP GET " + origin + " failed: ", 0), 0u) << message;
+  EXPECT_TRUE(message.ends_with(" (GET " + c.target + ")")) << message;
+  EXPECT_EQ(message.find("pa55word"), std::string::npos) << message;
+  EXPECT_EQ(message.find(kToken), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TransportFailures,
+    ::testing::Values(TransportCase{"TheRunDropped", "http://127.0.0.1:{port}", runCall, false,
+                                    "/repos/acme/shop/actions/runs/42", true},
+                      TransportCase{"TheCommitDropped", "http://127.0.0.1:{port}", commitCall,
+                                    false, "/repos/acme/shop/commits/abc123", true},
+                      TransportCase{"ALaterPageDropped", "http://127.0.0.1:{port}", jobsCall, true,
+                                    "/repositories/1/jobs?page=2", true},
+                      TransportCase{"ALaterPageDroppedUnderUserInformation",
+                                    "http://ci-user:pa55word@127.0.0.1:{port}", jobsCall, true,
+                                    "/repositories/1/jobs?page=2", true},
+                      TransportCase{"TheRunUnderABasePathDropped",
+                                    "http://ci-user:pa55word@127.0.0.1:{port}/api/v3", runCall,
+                                    false, "/api/v3/repos/acme/shop/actions/runs/42", true},
+                      TransportCase{"TheRunOverTlsToAPlainServer", "https://127.0.0.1:{port}",
+                                    runCall, false, "/repos/acme/shop/actions/runs/42", false},
+                      TransportCase{"TheCommitOverTlsToAPlainServer", "https://127.0.0.1:{port}",
+                                    commitCall, false, "/repos/acme/shop/commits/abc123", false},
+                      TransportCase{"TheJobsOverTlsUnderUserInformation",
+                                    "https://ci-user:pa55word@127.0.0.1:{port}", jobsCall, false,
+                                    "/repos/acme/shop/actions/runs/42/attempts/2/jobs?per_page=100",
+                                    false}),
+    caseName<TransportCase>);
+
 // A page of jobs over the HTTP client's own bound of 1 MiB is read; a reply over the GitHub
 // bound fails naming the request.
 TEST(GitHubCalls, TakeRepliesOfGitHubsSize) {
   std::string jobs;
   for (int i = 0; i < 3000; ++i) {
-    jobs += (i == 0 ? "" : ",") + testing::jobJson(R"("name":"job )" + std::to_string(i) + R"(")");
+    jobs += (i == 0 ? "" : ",") + numberedJob(i);
   }
   const std::string page = R"({"total_count":3000,"jobs":[)" + jobs + "]}";
   ASSERT_GT(page.size(), 1024u * 1024u);
