@@ -22,8 +22,6 @@ namespace {
 
 // The count of jobs that the first page of a run's jobs announces.
 struct JobsTotal {
-  static constexpr std::string_view kName = "JobsTotal";
-
   std::optional<std::int64_t> total_count;
 
   static constexpr auto jsonMembers() {
