@@ -607,6 +607,11 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
 
   const std::string target = withoutUserInfo(request.uri);
   setTransferOptions(handle, options, target, request.totalTimeout.value_or(options.totalTimeout));
+  if (request.ownConnection) {
+    // curl sends a request again by itself only on a connection that it reused.
+    setOption(handle, CURLOPT_FRESH_CONNECT, 1L);
+    setOption(handle, CURLOPT_FORBID_REUSE, 1L);
+  }
   HeaderList headers = requestHeaders(request);
   RequestBody body = attachBody(handle, request, headers);
   setOption(handle, CURLOPT_HTTPHEADER, headers.get());

@@ -50,6 +50,12 @@ struct HttpRequest {
   // Bounds a 2xx reply's body in place of the client's `maxBodySize`: for a service whose
   // replies are known to run larger, such as GitHub's pages of jobs.
   std::optional<std::size_t> maxBodySize{};
+  // Sends the request on a connection opened for it and closed after it, never on one an
+  // earlier request left open: curl sends a request again by itself when a connection it reused
+  // ends without a reply, and a request that must not reach the server twice, such as an upload,
+  // cannot have that. A connection of its own that ends without a reply is an
+  // HttpConnectionLostError like any other.
+  bool ownConnection = false;
 };
 
 struct HttpResponse {
@@ -129,7 +135,8 @@ struct HttpClientOptions {
 
 // A synchronous HTTP/1.1 client. It never follows redirects (a redirect is a reply like any
 // other), always verifies the server's certificate and host name, sends no "Expect:" header and
-// never logs a request. Not for concurrent use; a client keeps its connections open for reuse.
+// never logs a request. Not for concurrent use; a client keeps its connections open for reuse,
+// but for those of requests that ask for a connection of their own (HttpRequest::ownConnection).
 // Between requests it holds only close-on-exec descriptors: a child process started then
 // inherits none of them.
 class HttpClient {

@@ -444,6 +444,38 @@ TEST(HttpClient, AConnectionClosedWithoutReplyIsALostConnection) {
   EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/next"}).status, 200);
 }
 
+// curl sends a request again by itself, on a new connection, when one that it reused ends without
+// a reply. A request on a connection of its own reaches the server once, whether dropped or
+// answered, and leaves the connection kept by the others alone.
+TEST(HttpClient, ARequestOnAConnectionOfItsOwnIsSentOnce) {
+  testing::TempDir dir;
+  const auto file = dir.write("bundle.bin", "zip bytes");
+  LoopbackServer server;
+  server.enqueue({.body = "kept"});
+  server.enqueue({.closeWithoutReply = true});
+  HttpClient client;
+  const HttpRequest upload{
+      .method = "POST",
+      .uri = server.baseUrl() + "/up",
+      .body = MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream", file},
+      .ownConnection = true};
+
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/a"}).body, "kept");
+  EXPECT_THROW(client.send(upload), HttpConnectionLostError);
+  EXPECT_EQ(client.send(upload).status, 200);
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/b"}).status, 200);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 4U);
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[2].method, "POST");
+  EXPECT_NE(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_NE(requests[2].remotePort, requests[1].remotePort);
+  EXPECT_NE(requests[2].remotePort, requests[0].remotePort);
+  // The GETs shared theirs, which neither upload had taken or closed.
+  EXPECT_EQ(requests[3].remotePort, requests[0].remotePort);
+}
+
 // A body far longer than any cap (256 MiB, chunked) costs neither memory nor the time to send it:
 // the client stops reading at the cap, which the server sees as a reply cut short.
 TEST(HttpClient, AnEndlessBodyIsNotReadPastTheLimits) {
