@@ -5,12 +5,22 @@
 #include <fstream>
 
 #include "cli/commands/collect_fixture.hpp"
-#include "support/secret_pieces.hpp"
 
 namespace ostrevane::cli::testing {
 namespace {
 
 const std::string kToken = "ghs_Echo0123456789abcdefABCDEF0123456789";
+
+// The first run of 8 consecutive characters of `secret` that `text` shows, or nullopt.
+std::optional<std::string> pieceOfSecretIn(std::string_view text, std::string_view secret) {
+  constexpr std::size_t kPiece = 8;
+  for (std::size_t at = 0; at + kPiece <= secret.size(); ++at) {
+    if (text.find(secret.substr(at, kPiece)) != std::string_view::npos) {
+      return std::string(secret.substr(at, kPiece));
+    }
+  }
+  return std::nullopt;
+}
 
 enum class TokenFrom { environment, configuration };
 
@@ -116,8 +126,8 @@ TEST_F(EchoedSecretsTest, ASecretThatTheCutOfAnUnusedBodySplitsShowsNoPieceOfIts
       ProcessResult result =
           run({"--verbose", "collect"}, c.gitHub ? gitHubWithToken() : gitLabRun());
 
-      EXPECT_EQ(ostrevane::testing::pieceOfSecretIn(result.out, c.secret), std::nullopt);
-      EXPECT_EQ(ostrevane::testing::pieceOfSecretIn(result.err, c.secret), std::nullopt);
+      EXPECT_EQ(pieceOfSecretIn(result.out, c.secret), std::nullopt);
+      EXPECT_EQ(pieceOfSecretIn(result.err, c.secret), std::nullopt);
       if (c.gitHub) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_NE(result.err.find("status=404 , message=" + std::string(kCap - 64, '.')),
