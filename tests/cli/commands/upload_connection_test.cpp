@@ -58,7 +58,6 @@ TEST_F(UploadConnectionTest, TraceSendsEachStageOnceWhenTheServiceDropsOne) {
   for (const Case& c : std::vector<Case>{{"completed stage after the running one", false, 1},
                                          {"running stage after the GitHub call", true, 0}}) {
     SCOPED_TRACE(c.name);
-    server.setDefaultReply({});
     const std::size_t before = server.requests().size();
     std::map<std::string, std::string> variables =
         c.gitHub ? gitHubOnTheServiceHost() : gitHubRun();
