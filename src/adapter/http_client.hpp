@@ -50,6 +50,12 @@ struct HttpRequest {
   // Bounds a 2xx reply's body in place of the client's `maxBodySize`: for a service whose
   // replies are known to run larger, such as GitHub's pages of jobs.
   std::optional<std::size_t> maxBodySize{};
+  // Sends the request on a connection opened for it and closed after it, never on one an
+  // earlier request left open: curl sends a request again by itself when a connection it reused
+  // ends without a reply, and a request that must not reach the server twice, such as an upload,
+  // cannot have that. A connection of its own that ends without a reply is an
+  // HttpConnectionLostError like any other.
+  bool ownConnection = false;
 };
 
 struct HttpResponse {
@@ -65,7 +71,8 @@ struct HttpResponse {
   // first `HttpClientOptions::maxUnusedBodySize` bytes are read; see `bodyTruncated`.
   std::string body{};
   // True when a reply that is not 2xx had a longer body than the client reads: `body` holds its
-  // start, the rest was not read and the connection was closed.
+  // start (up to a registered secret that the cut would split, see HttpClient::addSecret), the
+  // rest was not read and the connection was closed.
   bool bodyTruncated = false;
 
   // The value of the first header named `name`, compared without regard to ASCII case.
@@ -129,7 +136,8 @@ struct HttpClientOptions {
 
 // A synchronous HTTP/1.1 client. It never follows redirects (a redirect is a reply like any
 // other), always verifies the server's certificate and host name, sends no "Expect:" header and
-// never logs a request. Not for concurrent use; a client keeps its connections open for reuse.
+// never logs a request. Not for concurrent use; a client keeps its connections open for reuse,
+// but for those of requests that ask for a connection of their own (HttpRequest::ownConnection).
 // Between requests it holds only close-on-exec descriptors: a child process started then
 // inherits none of them.
 class HttpClient {
@@ -148,6 +156,14 @@ class HttpClient {
   // multipart file cannot be opened, std::invalid_argument for a header or method holding
   // characters that cannot be sent.
   HttpResponse send(const HttpRequest& request);
+
+  // A text that no reply body this client returns holds in part, such as a secret of the run
+  // that a reply may quote back: where the body of a reply that is not 2xx is cut at
+  // `maxUnusedBodySize`, the cut goes back to the start of any occurrence of such a text that it
+  // would split, as far as the bytes received show (an occurrence running past them counts as
+  // whole). Masking, which finds whole occurrences only, then leaves nothing of it. Taken as it
+  // is; register before sending.
+  void addSecret(std::string_view text);
 
  private:
   struct Impl;

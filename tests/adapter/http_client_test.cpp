@@ -397,6 +397,77 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A registered secret that a body quotes is kept whole for masking to find, or not kept at all:
+// wherever it lies across the cap, the cut goes back to its start. One not registered is cut.
+TEST(HttpClient, TheCutOfAnUnusedBodyGoesBackToTheStartOfASecretThatItWouldSplit) {
+  const std::size_t cap = HttpClientOptions{}.maxUnusedBodySize;
+  const std::string token = "ghp_Abcdefghij0123456789abcdefghij01";
+  const std::string other = "unregistered-0123456789";
+  LoopbackServer server;
+  HttpClient client;
+  client.addSecret(token);
+  for (const std::string& quoted : {token, other}) {
+    for (std::size_t at = cap - quoted.size() - 1; at <= cap + 1; ++at) {
+      SCOPED_TRACE(quoted + " at " + std::to_string(at));
+      std::string body(cap + 256, '.');
+      body.replace(at, quoted.size(), quoted);
+      server.enqueue({.status = 404, .body = body});
+      const auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/"});
+      const bool split = quoted == token && at < cap && at + quoted.size() > cap;
+      EXPECT_TRUE(response.bodyTruncated);
+      EXPECT_EQ(response.body.size(), split ? at : cap);
+      EXPECT_EQ(response.body, body.substr(0, response.body.size()));
+    }
+  }
+}
+
+struct SplitCase {
+  const char* name;
+  std::vector<std::string> secrets;
+  // The body of a 404, cut at 20 bytes.
+  std::string body;
+  std::string kept;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SecretsAtTheCut : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SecretsAtTheCut, KeepWhatTheBytesAfterTheCutShow) {
+  const SplitCase& c = GetParam();
+  LoopbackServer server;
+  server.enqueue({.status = 404, .body = c.body});
+  HttpClient client({.maxUnusedBodySize = 20});
+  for (const std::string& secret : c.secrets) {
+    client.addSecret(secret);
+  }
+  const auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/"});
+  EXPECT_TRUE(response.bodyTruncated);
+  EXPECT_EQ(response.body, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(HttpClient, SecretsAtTheCut,
+                         ::testing::Values(
+                             // The bytes after the cap show that the secret does not go on.
+                             SplitCase{"ANearMissIsCutAtTheCap",
+                                       {"SECRET-0123456789"},
+                                       "................SECRET-0000000000",
+                                       "................SECR"},
+                             SplitCase{"ASecretEndingAtTheCapStaysWhole",
+                                       {"SECRET-0123456789"},
+                                       "...SECRET-0123456789.....",
+                                       "...SECRET-0123456789"},
+                             // Going back to the start of the one, the cut would split the other.
+                             SplitCase{"OverlappingSecretsGoTogether",
+                                       {"AAAA1111BBBB", "1111BBBBCCCC"},
+                                       "........AAAA1111BBBBCCCC....",
+                                       "........"},
+                             SplitCase{"TwoSecretsInARow",
+                                       {"AAAA1111BBBB", "CCCC2222DDDD"},
+                                       "....AAAA1111BBBBCCCC2222DDDD",
+                                       "....AAAA1111BBBB"}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 TEST(HttpClient, A2xxBodyOverTheLimitIsAnErrorNamingTheLimit) {
   LoopbackServer server;
   server.enqueue({.body = repeated("b", 100)});
@@ -442,6 +513,38 @@ TEST(HttpClient, AConnectionClosedWithoutReplyIsALostConnection) {
     EXPECT_EQ(message.find("token=abc"), std::string::npos) << message;
   }
   EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/next"}).status, 200);
+}
+
+// curl sends a request again by itself, on a new connection, when one that it reused ends without
+// a reply. A request on a connection of its own reaches the server once, whether dropped or
+// answered, and leaves the connection kept by the others alone.
+TEST(HttpClient, ARequestOnAConnectionOfItsOwnIsSentOnce) {
+  testing::TempDir dir;
+  const auto file = dir.write("bundle.bin", "zip bytes");
+  LoopbackServer server;
+  server.enqueue({.body = "kept"});
+  server.enqueue({.closeWithoutReply = true});
+  HttpClient client;
+  const HttpRequest upload{
+      .method = "POST",
+      .uri = server.baseUrl() + "/up",
+      .body = MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream", file},
+      .ownConnection = true};
+
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/a"}).body, "kept");
+  EXPECT_THROW(client.send(upload), HttpConnectionLostError);
+  EXPECT_EQ(client.send(upload).status, 200);
+  EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/b"}).status, 200);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 4U);
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[2].method, "POST");
+  EXPECT_NE(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_NE(requests[2].remotePort, requests[1].remotePort);
+  EXPECT_NE(requests[2].remotePort, requests[0].remotePort);
+  // The GETs shared theirs, which neither upload had taken or closed.
+  EXPECT_EQ(requests[3].remotePort, requests[0].remotePort);
 }
 
 // A body far longer than any cap (256 MiB, chunked) costs neither memory nor the time to send it:

@@ -58,7 +58,7 @@ parser::ParseSettings OstrevaneRootCommand::parseSettings() const {
 void OstrevaneRootCommand::run() {
   // Before anything of the run can reach a server, so that whatever a reply quotes back is
   // masked, up to the entry point's printing of an unhandled error.
-  run::registerRunSecrets(*m_terminal, m_env, *m_config.value());
+  run::registerRunSecrets(*m_terminal, *m_handler, m_env, *m_config.value());
   m_attachments = adapter::TemporaryPath::createDirectory("ostrevane-attachments");
   auto context = std::make_shared<run::OstrevaneContext>(
       core::ApiUris(m_baseUrl.value()), m_env, *m_handler, *m_clock, *m_randoms, m_verbose.value(),

@@ -121,7 +121,7 @@ void Trace::run() {
   try {
     // What this process printed (the banner) comes before whatever the child writes.
     adapter::flushStandardStreams();
-    // The connection of the first upload stays open for the second; it is close-on-exec.
+    // A connection that the HTTP client keeps open (a GitHub call's) is close-on-exec.
     status = adapter::ChildProcess::start(m_arguments.value()).wait();
   } catch (const adapter::ChildStartError&) {
     // The stage that was reported running ends as failed; the error then ends the call.

@@ -41,6 +41,9 @@ class Terminal {
   void print(std::string_view text);
   void flush();
 
+  // The texts masked: each registered secret as it is and with its control characters escaped.
+  const std::vector<std::string>& secrets() const noexcept { return m_secrets; }
+
   // `text` with every stretch covered by occurrences of the registered secrets (overlapping or
   // adjacent ones together) replaced by one "***".
   std::string masked(std::string_view text) const;

@@ -5,8 +5,8 @@
 
 namespace ostrevane::cli::run {
 
-void registerRunSecrets(io::Terminal& terminal, const env::Environment& env,
-                        const config::OstrevaneConfig& config) {
+void registerRunSecrets(io::Terminal& terminal, adapter::HttpClient& handler,
+                        const env::Environment& env, const config::OstrevaneConfig& config) {
   // The raw reads, not the accessors: a value the accessor would reject is still masked, and
   // reading here raises nothing.
   for (const std::string& name : {env::ostrevaneApiKey().name(),
@@ -17,6 +17,9 @@ void registerRunSecrets(io::Terminal& terminal, const env::Environment& env,
   }
   if (const auto& section = config.collect.githubAction; section && section->token) {
     terminal.addSecret(*section->token);
+  }
+  for (const std::string& secret : terminal.secrets()) {
+    handler.addSecret(secret);
   }
 }
 

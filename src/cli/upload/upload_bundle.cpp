@@ -121,6 +121,9 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
                                          archive.path()};
   http.totalTimeout = request.totalTimeout;
   http.abandon = request.abandon;
+  // The service must get the bundle once: on a connection that a GitHub call or an earlier
+  // upload left open, curl would send it again by itself if the service dropped that connection.
+  http.ownConnection = true;
   // The client opens the archive for the request and closes it before it returns.
   const adapter::HttpResponse response = context.handler().send(http);
 

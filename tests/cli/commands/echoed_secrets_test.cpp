@@ -11,6 +11,17 @@ namespace {
 
 const std::string kToken = "ghs_Echo0123456789abcdefABCDEF0123456789";
 
+// The first run of 8 consecutive characters of `secret` that `text` shows, or nullopt.
+std::optional<std::string> pieceOfSecretIn(std::string_view text, std::string_view secret) {
+  constexpr std::size_t kPiece = 8;
+  for (std::size_t at = 0; at + kPiece <= secret.size(); ++at) {
+    if (text.find(secret.substr(at, kPiece)) != std::string_view::npos) {
+      return std::string(secret.substr(at, kPiece));
+    }
+  }
+  return std::nullopt;
+}
+
 enum class TokenFrom { environment, configuration };
 
 class EchoedSecretsTest : public CommandRunFixture {
@@ -90,6 +101,42 @@ TEST_F(EchoedSecretsTest, VerboseLinesAndTheBuildAddressShowNeitherSecret) {
       << result.out;
   expectShownNowhere(result, kToken);
   expectShownNowhere(result, kApiKey);
+}
+
+// Of a reply body that is not used only the first 64 KiB are read, and the cut may fall inside a
+// secret that the body quotes: wherever it falls, no 8 characters of the secret in a row are
+// printed, while the rest of the body is.
+TEST_F(EchoedSecretsTest, ASecretThatTheCutOfAnUnusedBodySplitsShowsNoPieceOfItself) {
+  constexpr std::size_t kCap = 64 * 1024;
+  struct Case {
+    std::string name;
+    std::string secret;
+    // The GitHub run call answers with the body, or else the upload service does.
+    bool gitHub;
+  };
+  for (const Case& c : std::vector<Case>{{"token quoted by GitHub", kToken, true},
+                                         {"key quoted by GitHub", kApiKey, true},
+                                         {"key quoted by the upload service", kApiKey, false}}) {
+    for (std::size_t at = kCap - c.secret.size() - 1; at <= kCap + 1; ++at) {
+      SCOPED_TRACE(c.name + " at " + std::to_string(at));
+      std::string body(kCap + 256, '.');
+      body.replace(at, c.secret.size(), c.secret);
+      (c.gitHub ? github : server).enqueue({.status = 404, .body = body});
+
+      ProcessResult result =
+          run({"--verbose", "collect"}, c.gitHub ? gitHubWithToken() : gitLabRun());
+
+      EXPECT_EQ(pieceOfSecretIn(result.out, c.secret), std::nullopt);
+      EXPECT_EQ(pieceOfSecretIn(result.err, c.secret), std::nullopt);
+      if (c.gitHub) {
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.err.find("status=404 , message=" + std::string(kCap - 64, '.')),
+                  std::string::npos);
+      } else {
+        EXPECT_NE(result.out.find("[404]\n"), std::string::npos) << result.out;
+      }
+    }
+  }
 }
 
 // An upload reply that cannot be read ends `collect` with its message, and `trace` reports it

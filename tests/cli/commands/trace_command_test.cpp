@@ -111,21 +111,66 @@ TEST_F(TraceCommandTest, TheChildKeepsItsOwnStreamsAndArguments) {
   }
 }
 
-TEST_F(TraceCommandTest, TheChildInheritsNoSocketOfTheUpload) {
+// Waits up to some seconds for `path` to exist.
+void waitForFile(const std::filesystem::path& path) {
+  for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// The sockets that process `pid` holds open.
+std::size_t socketsOf(int pid) {
+  std::size_t count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:")) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(TraceCommandTest, TheChildInheritsNoSocketOfTheUploadsNorOfGitHub) {
+  // With a GitHub token the run is read before the command starts, and that call's connection
+  // stays open for further calls while the command runs.
+  LoopbackServer github;
+  github.enqueue({.body = ostrevane::testing::readFile(
+                      ostrevane::testing::fixture("github/workflow_run.json"))});
+  std::ofstream(work() / "ostrevane.json") << R"({"collect":{"githubAction":{"enabled":true}}})";
+  std::map<std::string, std::string> variables = gitHubRun();
+  variables["GITHUB_API_URL"] = github.baseUrl();
+  variables["GITHUB_REPOSITORY"] = "acme/shop";
+  variables["GITHUB_RUN_ID"] = "42";
+  variables["OSTREVANE_GITHUB_TOKEN"] = "ghs_Token0123456789abcdefABCDEF0123456789";
+  // The command lists its descriptors, says so, and waits to be let go.
+  const std::filesystem::path listed = work() / "listed";
+  const std::filesystem::path go = work() / "go";
+  std::size_t socketsWhileRunning = 0;
+  ProcessResult result =
+      run({"trace", "--name", "t", "--", "sh", "-c",
+           "for f in /proc/self/fd/*; do echo \"${f##*/}\"; done; : > \"$0\"; i=0; "
+           "while [ ! -e \"$1\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done",
+           listed.string(), go.string()},
+          variables, std::nullopt, [&](int tracePid) {
+            waitForFile(listed);
+            socketsWhileRunning = socketsOf(tracePid);
+            std::ofstream{go};
+          });
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
   // The runner passes only the three standard streams; the shell's own listing of its
   // directory may add one more while it reads it.
-  ProcessResult result = run({"trace", "--name", "t", "--", "sh", "-c",
-                              "for f in /proc/self/fd/*; do echo \"${f##*/}\"; done"},
-                             gitHubRun());
-  EXPECT_EQ(result.exitStatus, 0) << result.err;
-  std::istringstream listed(result.out.substr(result.out.find('\n') + 1));
-  for (std::string fd; std::getline(listed, fd);) {
+  std::istringstream shown(result.out.substr(result.out.find('\n') + 1));
+  for (std::string fd; std::getline(shown, fd);) {
     EXPECT_LE(std::stoi(fd), 3) << result.out;
   }
-  // The connection of the first upload was open while the command ran: the second used it.
+  // The GitHub call's connection was open while the command ran; each upload had a connection
+  // of its own, closed after it.
+  EXPECT_GE(socketsWhileRunning, 1U);
+  EXPECT_EQ(github.requests().size(), 1U);
   const std::vector<RecordedRequest> requests = server.requests();
   ASSERT_EQ(requests.size(), 2U);
-  EXPECT_EQ(requests[1].remotePort, requests[0].remotePort);
+  EXPECT_NE(requests[1].remotePort, requests[0].remotePort);
 }
 
 TEST_F(TraceCommandTest, FailedUploadsNeverStopTheCommand) {
@@ -189,13 +234,6 @@ TEST_F(TraceCommandTest, UsageErrorsStartAndUploadNothing) {
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
   }
   EXPECT_TRUE(server.requests().empty());
-}
-
-// Waits up to some seconds for `path` to exist.
-void waitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 TEST_F(TraceCommandTest, ASignalGoesToTheCommandWhoseEndIsUploadedBeforeTheCallEnds) {

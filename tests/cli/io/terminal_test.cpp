@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Masking one first must not leave the other's remainder showing.
         MaskCase{
             "OverlappingSecrets", {"AAAA1111BBBB", "1111BBBBCCCC"}, "<AAAA1111BBBBCCCC>", "<***>"},
+        // Occurrences that overlap one another, each two characters on from the last.
+        MaskCase{"OverlappingItself", {"xyxyxyxy"}, "xyxyxyxyxy", "***"},
         MaskCase{"ShorterThanTheMinimumIsLeftAlone", {"abc1234"}, "abc1234", "abc1234"},
         MaskCase{"ExactlyTheMinimum", {"abcd1234"}, "abcd1234.", "***."},
         MaskCase{"TrimmedAtItsEnds", {"  spaced-secret\t"}, "[spaced-secret]", "[***]"},
