@@ -214,9 +214,18 @@ TEST_F(OstrevaneBinaryTest, AHostileTemplateEndsTheCallNamingItsOption) {
   for (int i = 0; i < 60; ++i) {
     environment.emplace("VARIABLE_" + std::to_string(i), "value");
   }
+  std::string comments;
+  for (int i = 0; i < 200'000; ++i) {
+    comments += "{{!}}";
+  }
   const std::pair<std::string, std::string> cases[] = {
-      {"{\"moduleId\": \"" + random + "\"}",
+      {"{\"moduleId\": \"" + random.substr(0, 40 * std::string("{{random 4096}}").size()) + "\"}",
        "Value of --module too long: 69632 bytes (limit 65536)\n"},
+      {"{\"moduleId\": \"" + random + "\"}",
+       "Template of --module too long: 150000 bytes (limit 65536)\n"},
+      // A megabyte of template, not compiled at all.
+      {"{\"moduleId\": \"" + comments + "\"}",
+       "Template of --module too long: 1000000 bytes (limit 65536)\n"},
       {"{\"buildId\": \"" + steps + "\"}",
        "Template of --build needs too many steps (limit 1000000)\n"},
   };

@@ -129,15 +129,24 @@ TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
       {nestedEach(5, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
       {nestedEach(6, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
       {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 65540 bytes (limit 65536)"},
-      {repeated("{{random 4096}}", 10'000), build,
+      {repeated("{{random 4096}}", 40), build,
        "Value of --build too long: 69632 bytes (limit 65536)"},
+      // Long templates are not even compiled.
+      {repeated("{{random 4096}}", 10'000), build,
+       "Template of --build too long: 150000 bytes (limit 65536)"},
+      {repeated("{{!}}", 200'000), module,
+       "Template of --module too long: 1000000 bytes (limit 65536)"},
+      {repeated("{{!}}", 4'000'000), module,
+       "Template of --module too long: 20000000 bytes (limit 65536)"},
+      {std::string(20'000'000, 'x'), module,
+       "Template of --module too long: 20000000 bytes (limit 65536)"},
       // Nothing written at all: only the steps end it.
       {nestedEach(6, ""), module, tooManySteps},
       {nestedEach(6, "{{random 0}}{{! nothing }}{{#if this}}{{/if}}"), module, tooManySteps},
       {nestedEach(6, "{{random 0 ../env ../env ../env ../env}}"), module, tooManySteps},
       {nestedEach(4, "{{#if ../../../env.VARIABLE_59}}{{/if}}"), module, tooManySteps},
       // Long text read at each step costs steps of its own.
-      {nestedEach(6, "{{#if " + std::string(64 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
+      {nestedEach(6, "{{#if " + std::string(63 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
   };
   for (const Case& c : cases) {
     try {
@@ -171,10 +180,10 @@ TEST(EvalTest, TextUpToTheLimitIsKeptWhole) {
   std::string whole = eval(context, repeated("{{random 4096}}", 16), {}, limits);
   EXPECT_EQ(whole.size(), 65536U);
   EXPECT_TRUE(onlyAlphabet(whole));
-  // Escaping counts: 13,107 "&amp;" and one more byte are past the limit.
-  RunContextFixture amp(Entries{{"AMP", "&"}});
-  EXPECT_EQ(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "x", {}, limits).size(), 65536U);
-  EXPECT_THROW(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "xy", {}, limits),
+  // Escaping counts: 13,107 "&amp;" (51 times 257) and one more byte are past the limit.
+  RunContextFixture amp(Entries{{"AMP", std::string(257, '&')}});
+  EXPECT_EQ(eval(*amp.context, repeated("{{env.AMP}}", 51) + "x", {}, limits).size(), 65536U);
+  EXPECT_THROW(eval(*amp.context, repeated("{{env.AMP}}", 51) + "xy", {}, limits),
                TemplateEvaluationError);
   // A template that goes round the environment a sensible number of times is far from the
   // bound on steps.
