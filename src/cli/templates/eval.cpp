@@ -70,6 +70,9 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
   if (templateText.size() > limits.maxTemplateLength) {
     throw tooLong("Template", templateText.size(), limits.maxTemplateLength);
   }
+  // White space around the value is trimmed away, so rendering may pass the value's limit; at
+  // twice the limit it stops, however long the output would grow.
+  const std::size_t maxOutput = limits.maxLength > SIZE_MAX / 2 ? SIZE_MAX : 2 * limits.maxLength;
   std::string rendered;
   try {
     TemplateValue::Object model;
@@ -89,7 +92,7 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
     registerHelpersFor(engine, infrastructure);
     rendered = engine.compileInline(templateText)
                    .apply(TemplateValue(std::move(model)),
-                          RenderLimits{.maxOutput = limits.maxLength, .maxSteps = limits.maxSteps});
+                          RenderLimits{.maxOutput = maxOutput, .maxSteps = limits.maxSteps});
   } catch (const TemplateLimitError& error) {
     if (error.bound() == TemplateLimitError::Bound::output) {
       throw tooLong("Value", error.reached(), limits.maxLength);
@@ -99,7 +102,11 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
   } catch (const std::exception& error) {
     throw TemplateEvaluationError(error.what());
   }
-  return std::string(text::trim(rendered));
+  const std::string_view value = text::trim(rendered);
+  if (value.size() > limits.maxLength) {
+    throw tooLong("Value", value.size(), limits.maxLength);
+  }
+  return std::string(value);
 }
 
 }  // namespace ostrevane::cli::templates

@@ -57,7 +57,8 @@ struct EvalLimits {
 
   // The option's name as the command line writes it, e.g. "--module".
   std::string_view option;
-  // The most bytes that the rendered text may hold.
+  // The most bytes that the value, the rendered text once trimmed, may hold. Rendering stops
+  // at twice as many.
   std::size_t maxLength = SIZE_MAX;
   // The most bytes of the template's text; a longer one is not compiled.
   std::size_t maxTemplateLength = kDefaultMaxTemplateLength;
@@ -70,8 +71,9 @@ struct EvalLimits {
 // the underlying failure's message, or with one naming the option: "Template of --module too
 // long: <n> bytes (limit <max>)" for text over `limits.maxTemplateLength`; "Template of
 // --module needs too many steps (limit <max>)" as soon as the steps pass `limits.maxSteps`;
-// "Value of --module too long: <n> bytes (limit <max>)" as soon as the rendered text passes
-// `limits.maxLength` (n being the length reached when it stopped).
+// "Value of --module too long: <n> bytes (limit <max>)" for a trimmed value over
+// `limits.maxLength`, or as soon as the rendered text passes twice that (n being then the
+// length reached when rendering stopped).
 std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
                  const TemplateValue::Object& variables = {}, const EvalLimits& limits = {});
 

@@ -128,9 +128,9 @@ TEST_F(OptionsTest, TemplatesStopAtTheLimitsOfTheirOption) {
       {random, "b", "Template of --module too long: 150000 bytes (limit 65536)"},
       {"m", random, "Template of --build too long: 150000 bytes (limit 65536)"},
       {random.substr(0, 40 * random4096.size()), "b",
-       "Value of --module too long: 69632 bytes (limit 65536)"},
+       "Value of --module too long: 135168 bytes (limit 65536)"},
       {"m", random.substr(0, 40 * random4096.size()),
-       "Value of --build too long: 69632 bytes (limit 65536)"},
+       "Value of --build too long: 135168 bytes (limit 65536)"},
       {emptyEach, "b", "Template of --module needs too many steps (limit 1000000)"},
       {"m", emptyEach, "Template of --build needs too many steps (limit 1000000)"},
   };

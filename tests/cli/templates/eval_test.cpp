@@ -126,11 +126,12 @@ TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
   };
   const std::string tooManySteps = "Template of --module needs too many steps (limit 1000000)";
   const Case cases[] = {
-      {nestedEach(5, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
-      {nestedEach(6, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
-      {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 65540 bytes (limit 65536)"},
+      // Rendering stops at twice the value's limit.
+      {nestedEach(5, "x"), module, "Value of --module too long: 131073 bytes (limit 65536)"},
+      {nestedEach(6, "x"), module, "Value of --module too long: 131073 bytes (limit 65536)"},
+      {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 131080 bytes (limit 65536)"},
       {repeated("{{random 4096}}", 40), build,
-       "Value of --build too long: 69632 bytes (limit 65536)"},
+       "Value of --build too long: 135168 bytes (limit 65536)"},
       // Long templates are not even compiled.
       {repeated("{{random 4096}}", 10'000), build,
        "Template of --build too long: 150000 bytes (limit 65536)"},
@@ -188,6 +189,42 @@ TEST(EvalTest, TextUpToTheLimitIsKeptWhole) {
   // A template that goes round the environment a sensible number of times is far from the
   // bound on steps.
   EXPECT_EQ(eval(context, nestedEach(2, "{{#if @first}}{{@index}}{{/if}}")).size(), 60U);
+}
+
+// The limit is the value's, the text once trimmed; only rendering past twice the limit stops
+// early, whatever trimming would have left.
+TEST(EvalTest, TheLimitHoldsForTheTrimmedValue) {
+  const std::string v(65536, 'v');
+  Entries variables = sixtyVariables();
+  variables.emplace_back("V", v);
+  variables.emplace_back("W", v + "w");
+  RunContextFixture fixture(variables);
+  const EvalLimits limits{.option = "--build", .maxLength = 65536};
+  const std::pair<std::string, std::string> accepted[] = {
+      {"{{env.V}} ", v},
+      {" \n{{env.V}}\t\n", v},
+      // As long as a template may be, and rendered just under twice the limit.
+      {"{{env.V}}" + std::string(65536 - 9, ' '), v},
+  };
+  for (const auto& [text, value] : accepted) {
+    EXPECT_EQ(eval(*fixture.context, text, {}, limits), value) << text.substr(0, 40);
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"{{env.V}}x ", "Value of --build too long: 65537 bytes (limit 65536)"},
+      {" {{env.W}} ", "Value of --build too long: 65537 bytes (limit 65536)"},
+      {"{{env.V}}{{env.V}}", "Value of --build too long: 131072 bytes (limit 65536)"},
+      {"{{env.V}}{{env.V}}x", "Value of --build too long: 131073 bytes (limit 65536)"},
+      // 226,981 blanks around one letter: rendering stops once past 131,072 bytes.
+      {"x" + nestedEach(3, " "), "Value of --build too long: 131073 bytes (limit 65536)"},
+  };
+  for (const auto& [text, message] : refused) {
+    try {
+      eval(*fixture.context, text, {}, limits);
+      ADD_FAILURE() << text.substr(0, 40);
+    } catch (const TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), message) << text.substr(0, 40);
+    }
+  }
 }
 
 }  // namespace
