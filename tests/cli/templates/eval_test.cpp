@@ -214,7 +214,8 @@ TEST(EvalTest, TheLimitHoldsForTheTrimmedValue) {
       {" {{env.W}} ", "Value of --build too long: 65537 bytes (limit 65536)"},
       {"{{env.V}}{{env.V}}", "Value of --build too long: 131072 bytes (limit 65536)"},
       {"{{env.V}}{{env.V}}x", "Value of --build too long: 131073 bytes (limit 65536)"},
-      // 226,981 blanks around one letter: rendering stops once past 131,072 bytes.
+      // A letter, then 238,328 blanks (62 cubed): rendering stops once past 131,072 bytes,
+      // though the value would be one byte long.
       {"x" + nestedEach(3, " "), "Value of --build too long: 131073 bytes (limit 65536)"},
   };
   for (const auto& [text, message] : refused) {
