@@ -1,11 +1,13 @@
 // Evaluating hostile --module templates through the option's default (Options::moduleId) over
 // an environment of 60 variables: #each nested 5 and 6 deep writing a character, 10,000 copies
-// of {{random 4096}}, #each nested 6 deep writing nothing, and a few more whose steps would cost
-// much if a step were dear (two of them over 16 variables with names of 128 KiB). Each must end
-// with its message within 1 s and 100 MB: the time is the benchmark's own, "peak_heap_MB" the most
-// heap held at once during one evaluation (every allocation of the process counted), "max_rss_MB"
-// the process's peak resident size so far (run one case per process with --benchmark_filter for a
-// figure of that case alone). A plain template that succeeds is measured beside them.
+// of {{random 4096}}, #each nested 6 deep writing nothing, a few more whose steps would cost
+// much if a step were dear (two of them over 16 variables with names of 128 KiB), and 1 MB and
+// 20 MB of empty comments, whose compiling alone would cost much. Each must end with its message
+// within 1 s and 100 MB: the time is the benchmark's own, "peak_heap_MB" the most heap held at
+// once during one evaluation (every allocation of the process counted), "max_rss_MB" the
+// process's peak resident size so far (run one case per process with --benchmark_filter for a
+// figure of that case alone). A plain template that succeeds is measured beside them, and the
+// template of the most nodes that is still short enough to compile.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -162,12 +164,15 @@ BENCHMARK_CAPTURE(evaluate, each6_random0_of_env, nestedEach(6, "{{random 0 ../e
 BENCHMARK_CAPTURE(evaluate, each6_long_literal,
                   nestedEach(6, "{{#if \"" + std::string(4096, 'l') + "\"}}{{/if}}"), true);
 BENCHMARK_CAPTURE(evaluate, each6_long_number_literal,
-                  nestedEach(6, "{{#if " + std::string(64 * 1024, '0') + "1}}{{/if}}"), true);
+                  nestedEach(6, "{{#if " + std::string(63 * 1024, '0') + "1}}{{/if}}"), true);
 BENCHMARK_CAPTURE(evaluate, each5_long_names, nestedEach(5, ""), true, longVariables());
 BENCHMARK_CAPTURE(evaluate, each5_random_of_zeros, nestedEach(5, "{{random @root.env.ZEROS}}"),
                   true, longVariables());
 BENCHMARK_CAPTURE(evaluate, each4_env_lookup,
                   nestedEach(4, "{{#if ../../../env.VARIABLE_59}}{{/if}}"), true);
+BENCHMARK_CAPTURE(evaluate, comments_1MB, repeated("{{!}}", 200'000), true);
+BENCHMARK_CAPTURE(evaluate, comments_20MB, repeated("{{!}}", 4'000'000), true);
+BENCHMARK_CAPTURE(evaluate, comment_and_text_64KiB_succeeds, repeated("{{!}}x", 10'922), false);
 BENCHMARK_CAPTURE(evaluate, plain_succeeds, "{{env.VARIABLE_7}}-{{random}}", false);
 
 }  // namespace

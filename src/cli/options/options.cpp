@@ -132,7 +132,7 @@ parser::OptionDefinition<std::shared_ptr<const config::OstrevaneConfig>> Options
 namespace {
 
 // The text of a configuration template when there is one and it evaluates to non-blank text.
-// The rendering stops as soon as the text passes the limit of the value that it makes.
+// The trimmed text must keep within the limit of the value that it makes.
 std::optional<std::string> templateText(run::Infrastructure& infrastructure,
                                         const std::optional<std::string>& pattern,
                                         std::string_view option) {

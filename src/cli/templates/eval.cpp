@@ -56,6 +56,24 @@ TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& 
 
 std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
                  const TemplateValue::Object& variables, const EvalLimits& limits) {
+  // In the words of the option, as for a value given on the command line.
+  const std::string option = limits.option.empty() ? "the template" : std::string(limits.option);
+  const auto tooLong = [&](std::string_view what, std::size_t length, std::size_t limit) {
+    return TemplateEvaluationError(std::string(what) + " of " + option +
+                                   " too long: " + std::to_string(length) + " bytes (limit " +
+                                   std::to_string(limit) + ")");
+  };
+  // Compiling costs time and memory in proportion to the text, a few hundred bytes of tree for
+  // each tag, before a single step is rendered: the length of the text is what bounds it.
+  // Counting the tree's nodes against the steps would not do, as a million nodes take most of
+  // a gigabyte. Within the bound the tree stays under some tens of thousands of nodes.
+  if (templateText.size() > limits.maxTemplateLength) {
+    throw tooLong("Template", templateText.size(), limits.maxTemplateLength);
+  }
+  // White space around the value is trimmed away, so rendering may pass the value's limit; at
+  // twice the limit it stops, however long the output would grow.
+  const std::size_t maxOutput = limits.maxLength > SIZE_MAX / 2 ? SIZE_MAX : 2 * limits.maxLength;
+  std::string rendered;
   try {
     TemplateValue::Object model;
     for (const auto& entry : variables) {
@@ -72,24 +90,23 @@ std::string eval(run::Infrastructure& infrastructure, std::string_view templateT
 
     TemplateEngine engine;
     registerHelpersFor(engine, infrastructure);
-    std::string result =
-        engine.compileInline(templateText)
-            .apply(TemplateValue(std::move(model)),
-                   RenderLimits{.maxOutput = limits.maxLength, .maxSteps = limits.maxSteps});
-    return std::string(text::trim(result));
+    rendered = engine.compileInline(templateText)
+                   .apply(TemplateValue(std::move(model)),
+                          RenderLimits{.maxOutput = maxOutput, .maxSteps = limits.maxSteps});
   } catch (const TemplateLimitError& error) {
-    // In the words of the option, as for a value given on the command line.
-    const std::string option = limits.option.empty() ? "the template" : std::string(limits.option);
     if (error.bound() == TemplateLimitError::Bound::output) {
-      throw TemplateEvaluationError("Value of " + option +
-                                    " too long: " + std::to_string(error.reached()) +
-                                    " bytes (limit " + std::to_string(limits.maxLength) + ")");
+      throw tooLong("Value", error.reached(), limits.maxLength);
     }
     throw TemplateEvaluationError("Template of " + option + " needs too many steps (limit " +
                                   std::to_string(limits.maxSteps) + ")");
   } catch (const std::exception& error) {
     throw TemplateEvaluationError(error.what());
   }
+  const std::string_view value = text::trim(rendered);
+  if (value.size() > limits.maxLength) {
+    throw tooLong("Value", value.size(), limits.maxLength);
+  }
+  return std::string(value);
 }
 
 }  // namespace ostrevane::cli::templates

@@ -52,20 +52,28 @@ TemplateEngine& registerHelpersFor(TemplateEngine& engine, run::Infrastructure& 
 
 // The bounds of one evaluation, and the option whose value it makes, for the messages.
 struct EvalLimits {
+  // As long as the longest identity value: any sensible template is far shorter.
+  static constexpr std::size_t kDefaultMaxTemplateLength = 64 * 1024;
+
   // The option's name as the command line writes it, e.g. "--module".
   std::string_view option;
-  // The most bytes that the rendered text may hold.
+  // The most bytes that the value, the rendered text once trimmed, may hold. Rendering stops
+  // at twice as many.
   std::size_t maxLength = SIZE_MAX;
+  // The most bytes of the template's text; a longer one is not compiled.
+  std::size_t maxTemplateLength = kDefaultMaxTemplateLength;
   std::size_t maxSteps = RenderLimits::kDefaultMaxSteps;
 };
 
 // Evaluates an option-value template over the model {"env": the process variables, names
 // exactly as written} plus `variables` (already plain values; "env" wins a shared name),
 // with a new engine each time, and trims the result. Throws TemplateEvaluationError with
-// the underlying failure's message. Rendering stops as soon as its text passes
-// `limits.maxLength` ("Value of --module too long: <n> bytes (limit <max>)", n being the
-// length reached when it stopped) or its steps pass `limits.maxSteps` ("Template of --module
-// needs too many steps (limit <max>)").
+// the underlying failure's message, or with one naming the option: "Template of --module too
+// long: <n> bytes (limit <max>)" for text over `limits.maxTemplateLength`; "Template of
+// --module needs too many steps (limit <max>)" as soon as the steps pass `limits.maxSteps`;
+// "Value of --module too long: <n> bytes (limit <max>)" for a trimmed value over
+// `limits.maxLength`, or as soon as the rendered text passes twice that (n being then the
+// length reached when rendering stopped).
 std::string eval(run::Infrastructure& infrastructure, std::string_view templateText,
                  const TemplateValue::Object& variables = {}, const EvalLimits& limits = {});
 

@@ -106,9 +106,10 @@ TEST_F(OptionsTest, ModuleAndBuildDefaultsComeFromTheConfigurationTemplates) {
 }
 
 TEST_F(OptionsTest, TemplatesStopAtTheLimitsOfTheirOption) {
+  const std::string random4096 = "{{random 4096}}";
   std::string random;
   for (int i = 0; i < 10'000; ++i) {
-    random += "{{random 4096}}";
+    random += random4096;
   }
   const std::string emptyEach =
       "{{#each env}}{{#each ../env}}{{#each ../../env}}{{#each ../../../env}}{{/each}}{{/each}}"
@@ -124,8 +125,12 @@ TEST_F(OptionsTest, TemplatesStopAtTheLimitsOfTheirOption) {
     std::string message;
   };
   const Case cases[] = {
-      {random, "b", "Value of --module too long: 69632 bytes (limit 65536)"},
-      {"m", random, "Value of --build too long: 69632 bytes (limit 65536)"},
+      {random, "b", "Template of --module too long: 150000 bytes (limit 65536)"},
+      {"m", random, "Template of --build too long: 150000 bytes (limit 65536)"},
+      {random.substr(0, 40 * random4096.size()), "b",
+       "Value of --module too long: 135168 bytes (limit 65536)"},
+      {"m", random.substr(0, 40 * random4096.size()),
+       "Value of --build too long: 135168 bytes (limit 65536)"},
       {emptyEach, "b", "Template of --module needs too many steps (limit 1000000)"},
       {"m", emptyEach, "Template of --build needs too many steps (limit 1000000)"},
   };

@@ -126,18 +126,28 @@ TEST(EvalTest, HostileTemplatesFailNamingTheOption) {
   };
   const std::string tooManySteps = "Template of --module needs too many steps (limit 1000000)";
   const Case cases[] = {
-      {nestedEach(5, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
-      {nestedEach(6, "x"), module, "Value of --module too long: 65537 bytes (limit 65536)"},
-      {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 65540 bytes (limit 65536)"},
+      // Rendering stops at twice the value's limit.
+      {nestedEach(5, "x"), module, "Value of --module too long: 131073 bytes (limit 65536)"},
+      {nestedEach(6, "x"), module, "Value of --module too long: 131073 bytes (limit 65536)"},
+      {nestedEach(5, "{{{@key}}}"), build, "Value of --build too long: 131080 bytes (limit 65536)"},
+      {repeated("{{random 4096}}", 40), build,
+       "Value of --build too long: 135168 bytes (limit 65536)"},
+      // Long templates are not even compiled.
       {repeated("{{random 4096}}", 10'000), build,
-       "Value of --build too long: 69632 bytes (limit 65536)"},
+       "Template of --build too long: 150000 bytes (limit 65536)"},
+      {repeated("{{!}}", 200'000), module,
+       "Template of --module too long: 1000000 bytes (limit 65536)"},
+      {repeated("{{!}}", 4'000'000), module,
+       "Template of --module too long: 20000000 bytes (limit 65536)"},
+      {std::string(20'000'000, 'x'), module,
+       "Template of --module too long: 20000000 bytes (limit 65536)"},
       // Nothing written at all: only the steps end it.
       {nestedEach(6, ""), module, tooManySteps},
       {nestedEach(6, "{{random 0}}{{! nothing }}{{#if this}}{{/if}}"), module, tooManySteps},
       {nestedEach(6, "{{random 0 ../env ../env ../env ../env}}"), module, tooManySteps},
       {nestedEach(4, "{{#if ../../../env.VARIABLE_59}}{{/if}}"), module, tooManySteps},
       // Long text read at each step costs steps of its own.
-      {nestedEach(6, "{{#if " + std::string(64 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
+      {nestedEach(6, "{{#if " + std::string(63 * 1024, '0') + "1}}{{/if}}"), module, tooManySteps},
   };
   for (const Case& c : cases) {
     try {
@@ -171,14 +181,51 @@ TEST(EvalTest, TextUpToTheLimitIsKeptWhole) {
   std::string whole = eval(context, repeated("{{random 4096}}", 16), {}, limits);
   EXPECT_EQ(whole.size(), 65536U);
   EXPECT_TRUE(onlyAlphabet(whole));
-  // Escaping counts: 13,107 "&amp;" and one more byte are past the limit.
-  RunContextFixture amp(Entries{{"AMP", "&"}});
-  EXPECT_EQ(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "x", {}, limits).size(), 65536U);
-  EXPECT_THROW(eval(*amp.context, repeated("{{env.AMP}}", 13'107) + "xy", {}, limits),
+  // Escaping counts: 13,107 "&amp;" (51 times 257) and one more byte are past the limit.
+  RunContextFixture amp(Entries{{"AMP", std::string(257, '&')}});
+  EXPECT_EQ(eval(*amp.context, repeated("{{env.AMP}}", 51) + "x", {}, limits).size(), 65536U);
+  EXPECT_THROW(eval(*amp.context, repeated("{{env.AMP}}", 51) + "xy", {}, limits),
                TemplateEvaluationError);
   // A template that goes round the environment a sensible number of times is far from the
   // bound on steps.
   EXPECT_EQ(eval(context, nestedEach(2, "{{#if @first}}{{@index}}{{/if}}")).size(), 60U);
+}
+
+// The limit is the value's, the text once trimmed; only rendering past twice the limit stops
+// early, whatever trimming would have left.
+TEST(EvalTest, TheLimitHoldsForTheTrimmedValue) {
+  const std::string v(65536, 'v');
+  Entries variables = sixtyVariables();
+  variables.emplace_back("V", v);
+  variables.emplace_back("W", v + "w");
+  RunContextFixture fixture(variables);
+  const EvalLimits limits{.option = "--build", .maxLength = 65536};
+  const std::pair<std::string, std::string> accepted[] = {
+      {"{{env.V}} ", v},
+      {" \n{{env.V}}\t\n", v},
+      // As long as a template may be, and rendered just under twice the limit.
+      {"{{env.V}}" + std::string(65536 - 9, ' '), v},
+  };
+  for (const auto& [text, value] : accepted) {
+    EXPECT_EQ(eval(*fixture.context, text, {}, limits), value) << text.substr(0, 40);
+  }
+  const std::pair<std::string, std::string> refused[] = {
+      {"{{env.V}}x ", "Value of --build too long: 65537 bytes (limit 65536)"},
+      {" {{env.W}} ", "Value of --build too long: 65537 bytes (limit 65536)"},
+      {"{{env.V}}{{env.V}}", "Value of --build too long: 131072 bytes (limit 65536)"},
+      {"{{env.V}}{{env.V}}x", "Value of --build too long: 131073 bytes (limit 65536)"},
+      // A letter, then 238,328 blanks (62 cubed): rendering stops once past 131,072 bytes,
+      // though the value would be one byte long.
+      {"x" + nestedEach(3, " "), "Value of --build too long: 131073 bytes (limit 65536)"},
+  };
+  for (const auto& [text, message] : refused) {
+    try {
+      eval(*fixture.context, text, {}, limits);
+      ADD_FAILURE() << text.substr(0, 40);
+    } catch (const TemplateEvaluationError& error) {
+      EXPECT_EQ(std::string(error.what()), message) << text.substr(0, 40);
+    }
+  }
 }
 
 }  // namespace
