@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "adapter/regular_file.hpp"
+
 namespace ostrevane::adapter {
 
 // Copies the bytes of the regular file at `from` (a symbolic link is followed), as many as it
@@ -14,8 +16,5 @@ namespace ostrevane::adapter {
 // A `from` that is no regular file fails before anything is created, and is never waited on:
 // EISDIR for a directory, notRegularFile() for a FIFO, a socket or a device.
 bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// The error of a path that names something other than a regular file or a directory.
-std::error_code notRegularFile();
 
 }  // namespace ostrevane::adapter

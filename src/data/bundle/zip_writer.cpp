@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/file_copy.hpp"
+#include "adapter/regular_file.hpp"
 #include "text/control_characters.hpp"
 
 namespace ostrevane::data {
@@ -481,26 +481,12 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
   }
   // The file is read only while close() writes its entry; opening it here too reports an
   // unreadable file at the point where it is added, and keeps no descriptor open meanwhile.
-  // O_NONBLOCK: a FIFO must fail here, not wait for a writer.
-  const int probe = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) {
-    throwFileError(errno, file);
+  std::error_code error;
+  const adapter::RegularFile probe = adapter::RegularFile::open(file, error);
+  if (error) {
+    throw std::system_error(error, text::escapeControlCharacters(file.string()));
   }
-  struct stat info {};
-  const int statError = ::fstat(probe, &info) != 0 ? errno : 0;
-  ::close(probe);
-  if (statError != 0) {
-    throwFileError(statError, file);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    throwFileError(EISDIR, file);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    throw std::system_error(adapter::notRegularFile(),
-                            text::escapeControlCharacters(file.string()));
-  }
-  m_impl->add(name, std::make_unique<DeflatingSource>(file, static_cast<zip_uint64_t>(info.st_size),
-                                                      std::move(prefix)));
+  m_impl->add(name, std::make_unique<DeflatingSource>(file, probe.size(), std::move(prefix)));
 }
 
 std::size_t ZipWriter::size() const { return m_impl ? m_impl->sources.size() : 0; }
