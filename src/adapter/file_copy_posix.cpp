@@ -97,7 +97,8 @@ std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& re
 
 }  // namespace
 
-bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::uint64_t sizelessLimit) {
   std::error_code opening;
   RegularFile in = RegularFile::open(from, opening);
   if (opening) {
@@ -112,8 +113,10 @@ bool copyFileExclusively(const std::filesystem::path& from, const std::filesyste
   }
   bool readFailed = false;
   // Up to the size the file has now: a file that another process is still writing (a log)
-  // would otherwise hold the copy for as long as the writer keeps ahead.
-  std::error_code error = copyBytes(in, out.get(), in.size(), readFailed);
+  // would otherwise hold the copy for as long as the writer keeps ahead. A file without one
+  // (of /proc, or a log created a moment ago) is read to its end, within the bound.
+  const std::uint64_t size = in.size() > 0 ? in.size() : sizelessLimit;
+  std::error_code error = copyBytes(in, out.get(), size, readFailed);
   const int closeError = out.close();
   if (!error && closeError != 0) {
     error = std::error_code(closeError, std::generic_category());

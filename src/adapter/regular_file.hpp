@@ -7,6 +7,13 @@
 
 namespace ostrevane::adapter {
 
+// How far a regular file that reports a size of 0 when its reading begins is read: to its end,
+// but no further than this many bytes. The files of /proc report no size and still hold text; a
+// log created empty a moment ago may be written faster than it is read. Past the bound the
+// reading stops without an error: what the file holds beyond is left out, as what any other
+// file gains after its reading began is.
+inline constexpr std::uint64_t kSizelessFileLimit = std::uint64_t{64} << 20;
+
 // The error of a path that names something other than a regular file or a directory.
 std::error_code notRegularFile();
 
