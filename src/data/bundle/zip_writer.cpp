@@ -66,7 +66,9 @@ class DeflatingSource {
   DeflateInput input() const {
     // A file gives the bytes it had when it was added: libzip was told that size, and a file
     // that another process still writes must not hold the archive. One that had none is read
-    // to its end: files of /proc and the like report no size and still hold bytes.
+    // to its end within the options' bound (the deflater's for an input without a length):
+    // files of /proc and the like report no size and still hold bytes. The bound stays far
+    // below the 4 GiB past which an entry announced at size 0 would need ZIP64 fields.
     const bool bounded = isFile() && m_expectedSize.value_or(0) > 0;
     return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0), m_prefix,
                         bounded ? m_expectedSize : std::nullopt};
