@@ -274,7 +274,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     std::string path = data::attribute(event, Keys::FILE_PATH);
     std::string name = data::attribute(event, Keys::FILE_NAME);
     std::string contentType = data::attribute(event, Keys::FILE_CONTENT_TYPE);
-    stageFile(workingDirectory / path, stagingDir / location.toString());
+    // An empty path names no file, not the working directory: it fails, and is named, as given.
+    stageFile(path.empty() ? std::filesystem::path() : workingDirectory / path,
+              stagingDir / location.toString());
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
           location.toString() + ": " + text::escapeControlCharacters(name) + " as " + contentType +

@@ -458,16 +458,22 @@ TEST_F(BundleCollectorTest, AFileEventNamingNoRegularFileRaisesAfterTheStagingIs
   makeRun({{"source.type", "CLI"}});
   fs::create_directories(dirs.work() / "reports");
   ASSERT_EQ(::mkfifo((dirs.work() / "pipe").c_str(), 0600), 0);
-  for (const std::string path : {"reports", "", "pipe"}) {
-    SCOPED_TRACE(path);
-    const DataEvent file = data::builders::File(newId(), 1, "r", path, "application/octet-stream",
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"reports", "cannot open " + (dirs.work() / "reports").string() + ": Is a directory"},
+           {"", "cannot open : No such file or directory"},
+           {"pipe", "cannot open " + (dirs.work() / "pipe").string() + ": Not a regular file"}}) {
+    SCOPED_TRACE(c.path);
+    const DataEvent file = data::builders::File(newId(), 1, "r", c.path, "application/octet-stream",
                                                 FileCategory::event);
     try {
       collect({file});
       ADD_FAILURE() << "no error";
     } catch (const std::system_error& error) {
-      EXPECT_NE(std::string(error.what()).find((dirs.work() / path).string()), std::string::npos)
-          << error.what();
+      EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_FALSE(fs::exists(dirs.work() / "build"));
   }

@@ -320,6 +320,7 @@ TEST_F(SubmitCommandTest, ErrorsEndWithStatusOneAndUploadNothing) {
 
 // A path that names no regular file fails as a missing one does: status 1, the path and the
 // reason printed, nothing sent, no temporary file left; a FIFO without a writer is not waited on.
+// An empty path names no file (not the working directory), and is printed as given.
 TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
   std::filesystem::create_directory(work() / "reports");
   ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
@@ -331,7 +332,7 @@ TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
       {"missing.txt",
        "cannot open " + (work() / "missing.txt").string() + ": No such file or directory\n"},
       {"reports", "cannot open " + (work() / "reports").string() + ": Is a directory\n"},
-      {"", "cannot open " + (work() / "").string() + ": Is a directory\n"},
+      {"", "cannot open : No such file or directory\n"},
       {"pipe", "cannot open " + (work() / "pipe").string() + ": Not a regular file\n"},
       {"gone\x1b[2J.txt",
        "cannot open " + (work() / "gone%1B[2J.txt").string() + ": No such file or directory\n"},
