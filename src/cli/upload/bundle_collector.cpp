@@ -279,8 +279,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
               stagingDir / location.toString());
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
-          location.toString() + ": " + text::escapeControlCharacters(name) + " as " + contentType +
-          " from " + text::escapeControlCharacters(path));
+          location.toString() + ": " + text::escapeControlCharacters(name) + " as " +
+          text::escapeControlCharacters(contentType) + " from " +
+          text::escapeControlCharacters(path));
     }
     files.push_back(BundleFile{event.id(), std::move(location), std::move(name), std::move(path),
                                std::move(contentType)});
@@ -334,8 +335,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
             " as bundle location " + location.toString() + ": " +
-            text::escapeControlCharacters(attachment.name) + " as " + attachment.contentType +
-            " with path " + text::escapeControlCharacters(bundlePath));
+            text::escapeControlCharacters(attachment.name) + " as " +
+            text::escapeControlCharacters(attachment.contentType) + " with path " +
+            text::escapeControlCharacters(bundlePath));
       }
     }
   }
