@@ -1,21 +1,23 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
+
+#include "adapter/regular_file.hpp"
 
 namespace ostrevane::adapter {
 
 // Copies the bytes of the regular file at `from` (a symbolic link is followed), as many as it
 // holds when the copy begins, into a new file `to`, which is created in the same step that
 // checks that nothing is there (O_EXCL), so an existing entry is never replaced, not even one
-// that appears meanwhile. Returns false, changing nothing, when `to` exists. Throws
-// std::system_error naming the path that failed (its control characters escaped); a `to` left
-// half written is removed first.
+// that appears meanwhile. A file that reports a size of 0 then is copied to its end, but no
+// further than its first `sizelessLimit` bytes (kSizelessFileLimit, smaller in tests). Returns
+// false, changing nothing, when `to` exists. Throws std::system_error naming the path that
+// failed (its control characters escaped); a `to` left half written is removed first.
 // A `from` that is no regular file fails before anything is created, and is never waited on:
 // EISDIR for a directory, notRegularFile() for a FIFO, a socket or a device.
-bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// The error of a path that names something other than a regular file or a directory.
-std::error_code notRegularFile();
+bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::uint64_t sizelessLimit = kSizelessFileLimit);
 
 }  // namespace ostrevane::adapter

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,12 +41,6 @@ class Descriptor {
   int m_fd;
 };
 
-class NotRegularFileCategory final : public std::error_category {
- public:
-  const char* name() const noexcept override { return "file kind"; }
-  std::string message(int) const override { return "Not a regular file"; }
-};
-
 [[noreturn]] void fail(std::error_code error, const std::string& what,
                        const std::filesystem::path& path) {
   throw std::system_error(error, what + " " + text::escapeControlCharacters(path.string()));
@@ -57,19 +50,9 @@ class NotRegularFileCategory final : public std::error_category {
   fail(std::error_code(error, std::generic_category()), what, path);
 }
 
-// Fails, naming `path`, unless `info` is that of a regular file.
-void requireRegularFile(const struct stat& info, const std::filesystem::path& path) {
-  if (S_ISDIR(info.st_mode)) {
-    fail(EISDIR, "cannot open", path);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    fail(notRegularFile(), "cannot open", path);
-  }
-}
-
-// Copies the first `size` bytes of `in` to `out`, fewer when the file ends sooner. Returns 0,
-// or the errno of the failure with `readFailed` telling whether reading or writing failed.
-int copyBytes(int in, int out, std::uint64_t size, bool& readFailed) {
+// Copies the first `size` bytes of `in` to `out`, fewer when the file ends sooner. Returns no
+// error, or that of the failure with `readFailed` telling whether reading or writing failed.
+std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& readFailed) {
   // Most copies are small (a bundle of two events, a test report): they use a buffer on the
   // stack. Neither buffer is zeroed: every byte written is one that read() filled.
   constexpr std::size_t kSmall = std::size_t{64} << 10;
@@ -85,20 +68,17 @@ int copyBytes(int in, int out, std::uint64_t size, bool& readFailed) {
   }
   std::uint64_t left = size;
   while (left > 0) {
-    ssize_t got =
-        ::read(in, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left)));
-    if (got < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    std::error_code error;
+    const std::size_t count =
+        in.read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left)), error);
+    if (error) {
       readFailed = true;
-      return errno;
+      return error;
     }
-    if (got == 0) {
-      return 0;
+    if (count == 0) {
+      return {};
     }
     std::size_t done = 0;
-    const auto count = static_cast<std::size_t>(got);
     left -= count;
     while (done < count) {
       ssize_t put = ::write(out, buffer + done, count - done);
@@ -107,38 +87,23 @@ int copyBytes(int in, int out, std::uint64_t size, bool& readFailed) {
           continue;
         }
         readFailed = false;
-        return errno;
+        return {errno, std::generic_category()};
       }
       done += static_cast<std::size_t>(put);
     }
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-std::error_code notRegularFile() {
-  static const NotRegularFileCategory kCategory;
-  return {1, kCategory};
-}
-
-bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // What is no regular file is turned away before it is opened: opening a device can do
-  // something of its own. The check on the opened descriptor below is the one that counts,
-  // since the entry can change in between; O_NONBLOCK lets a FIFO open without a writer
-  // instead of waiting for one.
-  struct stat info {};
-  if (::stat(from.c_str(), &info) == 0) {
-    requireRegularFile(info, from);
+bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
+                         std::uint64_t sizelessLimit) {
+  std::error_code opening;
+  RegularFile in = RegularFile::open(from, opening);
+  if (opening) {
+    fail(opening, "cannot open", from);
   }
-  Descriptor in(::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (in.get() < 0) {
-    fail(errno, "cannot open", from);
-  }
-  if (::fstat(in.get(), &info) != 0) {
-    fail(errno, "cannot read", from);
-  }
-  requireRegularFile(info, from);
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (out.get() < 0) {
     if (errno == EEXIST) {
@@ -148,14 +113,16 @@ bool copyFileExclusively(const std::filesystem::path& from, const std::filesyste
   }
   bool readFailed = false;
   // Up to the size the file has now: a file that another process is still writing (a log)
-  // would otherwise hold the copy for as long as the writer keeps ahead.
-  int error = copyBytes(in.get(), out.get(), static_cast<std::uint64_t>(info.st_size), readFailed);
-  int closeError = out.close();
-  if (error == 0 && closeError != 0) {
-    error = closeError;
+  // would otherwise hold the copy for as long as the writer keeps ahead. A file without one
+  // (of /proc, or a log created a moment ago) is read to its end, within the bound.
+  const std::uint64_t size = in.size() > 0 ? in.size() : sizelessLimit;
+  std::error_code error = copyBytes(in, out.get(), size, readFailed);
+  const int closeError = out.close();
+  if (!error && closeError != 0) {
+    error = std::error_code(closeError, std::generic_category());
     readFailed = false;
   }
-  if (error != 0) {
+  if (error) {
     // The file is ours: this call created it.
     ::unlink(to.c_str());
     if (readFailed) {

@@ -1,17 +1,14 @@
 #include "data/data_event.hpp"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
-#include <ios>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "adapter/regular_file.hpp"
 #include "text/control_characters.hpp"
 #include "text/utf8.hpp"
 #include "util/json_codec.hpp"
@@ -180,11 +177,16 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
   std::size_t unused = 0;
   std::size_t& failed = failedLine != nullptr ? *failedLine : unused;
   failed = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw std::runtime_error("Cannot read event file " +
-                             text::escapeControlCharacters(file.string()) + ": " +
-                             std::strerror(errno));
+  const auto cannotRead = [&file](const std::error_code& error) {
+    return std::runtime_error("Cannot read event file " +
+                              text::escapeControlCharacters(file.string()) + ": " +
+                              error.message());
+  };
+  std::error_code error;
+  // Never waits: a FIFO found in a file's place fails as a file that cannot be opened.
+  adapter::RegularFile in = adapter::RegularFile::open(file, error);
+  if (error) {
+    throw cannotRead(error);
   }
   std::vector<DataEvent> events;
   // Lines are decoded one at a time: a line end is ASCII, so no malformed UTF-8 sequence
@@ -196,24 +198,40 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
     failed = 0;
   };
   std::string line;
-  std::streambuf* buffer = in.rdbuf();
-  // The buffer is read directly, so a read error does not set the stream's state: the file
-  // buffer raises it instead, without the file's name.
-  try {
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-      if (c == '\n' || c == '\r') {
-        if (c == '\r' && buffer->sgetc() == '\n') {
-          buffer->sbumpc();
-        }
-        decode(line);
-        line.clear();
-      } else {
-        line.push_back(static_cast<char>(c));
-      }
+  std::array<char, std::size_t{64} << 10> buffer;
+  // A CR ends a line; an LF right after it, in this read or the next, belongs to it.
+  bool afterCr = false;
+  for (;;) {
+    const std::size_t count = in.read(buffer.data(), buffer.size(), error);
+    if (error) {
+      throw cannotRead(error);
     }
-  } catch (const std::ios_base::failure& error) {
-    throw std::runtime_error("Cannot read event file " +
-                             text::escapeControlCharacters(file.string()) + ": " + error.what());
+    if (count == 0) {
+      break;
+    }
+    std::size_t start = 0;
+    if (afterCr && buffer[0] == '\n') {
+      start = 1;
+    }
+    afterCr = false;
+    for (std::size_t at = start; at < count; ++at) {
+      const char c = buffer[at];
+      if (c != '\n' && c != '\r') {
+        continue;
+      }
+      line.append(buffer.data() + start, at - start);
+      decode(line);
+      line.clear();
+      if (c == '\r') {
+        if (at + 1 == count) {
+          afterCr = true;
+        } else if (buffer[at + 1] == '\n') {
+          ++at;
+        }
+      }
+      start = at + 1;
+    }
+    line.append(buffer.data() + start, count - start);
   }
   if (!line.empty()) {
     decode(line);

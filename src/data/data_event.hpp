@@ -148,7 +148,8 @@ std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
 // included, must be exactly one JSON value: the first line that fails ends the read with its
 // error (a syntax error, "JSON document was not fully consumed.", a missing member, a bad
 // status, type or id; a "null" line raises util::JsonNullValueException). A file that cannot
-// be read raises std::runtime_error naming it. When `failedLine` is given, it is set to the
+// be opened or read raises std::runtime_error naming it and why; so does what is no regular file
+// (a FIFO is not waited on). When `failedLine` is given, it is set to the
 // number (from 1) of the line that failed to decode, or to 0 for any other outcome.
 std::vector<DataEvent> readDataEvents(const std::filesystem::path& file,
                                       std::size_t* failedLine = nullptr);

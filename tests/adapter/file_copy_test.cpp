@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/proc_files.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::adapter {
@@ -165,6 +166,66 @@ TEST(FileCopyTest, AFileGrowingDuringTheCopyIsCopiedAtItsSizeWhenTheCopyBegan) {
   ASSERT_TRUE(appended);
   EXPECT_EQ(fs::file_size(to), content.size());
   EXPECT_TRUE(readFile(to) == content);
+}
+
+// A file that reports a size of 0 when its copy begins is copied to its end: the files of /proc
+// hold text all the same.
+TEST(FileCopyTest, AFileThatReportsNoSizeIsCopiedToItsEnd) {
+  TempDir temp;
+  for (const fs::path& file : testing::sizelessProcFiles()) {
+    const fs::path to = temp.path() / file.filename();
+    ASSERT_TRUE(copyFileExclusively(file, to));
+    testing::expectCopyOfProcFile(file, readFile(to));
+  }
+}
+
+// Past the bound, the copy holds the file's first bytes: of the kernel's version, and of the
+// page map of the process, which reports no size either and goes on for far longer than that
+// (it is read in multiples of 8 bytes only).
+TEST(FileCopyTest, AFileThatReportsNoSizeIsCopiedNoFurtherThanTheBound) {
+  TempDir temp;
+  struct Case {
+    fs::path from;
+    std::uint64_t limit;
+  };
+  for (const Case& c : {Case{"/proc/version", 16}, Case{"/proc/self/pagemap", (1 << 20) + 8}}) {
+    SCOPED_TRACE(c.from.string());
+    const fs::path to = temp.path() / c.from.filename();
+    ASSERT_TRUE(copyFileExclusively(c.from, to, c.limit));
+    const std::string copied = readFile(to);
+    EXPECT_EQ(copied.size(), c.limit);
+    if (c.from == "/proc/version") {
+      EXPECT_EQ(copied, readFile(c.from).substr(0, c.limit));
+    }
+  }
+}
+
+// A log created empty that its writer fills as fast as it can, from the moment its copy has
+// begun: the copy ends all the same, holding the log's first bytes.
+TEST(FileCopyTest, AFileCreatedEmptyAndWrittenFastEndsItsCopy) {
+  TempDir temp;
+  const fs::path from = temp.write("log", "");
+  const fs::path to = temp.path() / "copy";
+  constexpr std::uint64_t kLimit = std::uint64_t{4} << 20;
+  std::atomic<bool> copied{false};
+  std::thread writer([&] {
+    // The copy creates its file once it has measured the log.
+    while (!copied && !fs::exists(to)) {
+    }
+    std::ofstream log(from, std::ios::binary | std::ios::app);
+    std::string block(std::size_t{64} << 10, 'x');
+    for (int i = 0; !copied; ++i) {
+      block[0] = static_cast<char>('a' + i % 26);
+      log << block << std::flush;
+    }
+  });
+  const bool done = copyFileExclusively(from, to, kLimit);
+  copied = true;
+  writer.join();
+  ASSERT_TRUE(done);
+  const std::string copy = readFile(to);
+  EXPECT_LE(copy.size(), kLimit);
+  EXPECT_TRUE(readFile(from).compare(0, copy.size(), copy) == 0);
 }
 
 }  // namespace

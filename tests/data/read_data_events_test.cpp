@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "data/data_event.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "util/json_exception.hpp"
 
@@ -53,6 +55,33 @@ TEST(ReadDataEventsTest, EmptyFilesAndLastLines) {
                           "\xff" + R"("}})"));
   ASSERT_EQ(events.size(), 1U);
   EXPECT_EQ(*events[0].attributes().find("a"), "x\uFFFD");
+}
+
+// The file is read in blocks of 64 KiB: a line end that a block boundary splits, or that ends a
+// block, is one line end all the same.
+TEST(ReadDataEventsTest, LineEndsAtABlockBoundary) {
+  TempDir dir;
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  // A note exactly `size` bytes long.
+  const std::string head =
+      R"({"type":"note","id":"11111111-1111-4111-8111-111111111111","timestamp":1,)"
+      R"("attributes":{"note.content":")";
+  const std::string tail = R"("}})";
+  const auto noteOf = [&](std::size_t size) {
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  for (const std::string end : {"\r\n", "\r", "\n"}) {
+    for (const std::size_t before : {kBlock - 1, kBlock - 2, kBlock}) {
+      SCOPED_TRACE(std::to_string(end.size()) + " bytes of line end after " +
+                   std::to_string(before));
+      const std::vector<DataEvent> events =
+          readDataEvents(dir.write("block.ndjson", noteOf(before) + end + kLink + end));
+      ASSERT_EQ(events.size(), 2U);
+      EXPECT_EQ(*events[0].attributes().find("note.content"),
+                std::string(before - head.size() - tail.size(), 'x'));
+      EXPECT_EQ(events[1].type(), DataEventType::link());
+    }
+  }
 }
 
 TEST(ReadDataEventsTest, FirstBadLineFailsTheWholeFile) {
@@ -114,16 +143,29 @@ TEST(ReadDataEventsTest, NamesTheLineThatFailed) {
   EXPECT_EQ(failed, 0U);
 }
 
+// A file that cannot be opened, and what is no regular file (a directory, a FIFO that has no
+// writer, which is not waited on): the message names the path, its control characters escaped,
+// and the reason.
 TEST(ReadDataEventsTest, UnreadableFileNamesIt) {
   TempDir dir;
-  // A file that cannot be opened, and one that opens but fails on reading (a directory).
   std::filesystem::create_directory(dir.path() / "folder.ndjson");
-  for (const char* name : {"absent.ndjson", "folder.ndjson"}) {
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe\x1b[2J.ndjson").c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::string message;
+  };
+  const std::string prefix = "Cannot read event file " + dir.path().string() + "/";
+  for (const Case& c : std::vector<Case>{
+           {"absent.ndjson", prefix + "absent.ndjson: No such file or directory"},
+           {"folder.ndjson", prefix + "folder.ndjson: Is a directory"},
+           {"pipe\x1b[2J.ndjson", prefix + "pipe%1B[2J.ndjson: Not a regular file"}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = dir.path() / c.name;
     try {
-      (void)readDataEvents(dir.path() / name);
-      ADD_FAILURE() << "no failure for " << name;
+      testing::callWithoutAWriter(path, [&] { (void)readDataEvents(path); });
+      ADD_FAILURE() << "no failure";
     } catch (const std::runtime_error& error) {
-      EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
+      EXPECT_EQ(std::string(error.what()), c.message);
     }
   }
 }

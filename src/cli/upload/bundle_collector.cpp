@@ -274,11 +274,14 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     std::string path = data::attribute(event, Keys::FILE_PATH);
     std::string name = data::attribute(event, Keys::FILE_NAME);
     std::string contentType = data::attribute(event, Keys::FILE_CONTENT_TYPE);
-    stageFile(workingDirectory / path, stagingDir / location.toString());
+    // An empty path names no file, not the working directory: it fails, and is named, as given.
+    stageFile(path.empty() ? std::filesystem::path() : workingDirectory / path,
+              stagingDir / location.toString());
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
-          location.toString() + ": " + text::escapeControlCharacters(name) + " as " + contentType +
-          " from " + text::escapeControlCharacters(path));
+          location.toString() + ": " + text::escapeControlCharacters(name) + " as " +
+          text::escapeControlCharacters(contentType) + " from " +
+          text::escapeControlCharacters(path));
     }
     files.push_back(BundleFile{event.id(), std::move(location), std::move(name), std::move(path),
                                std::move(contentType)});
@@ -332,8 +335,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
             " as bundle location " + location.toString() + ": " +
-            text::escapeControlCharacters(attachment.name) + " as " + attachment.contentType +
-            " with path " + text::escapeControlCharacters(bundlePath));
+            text::escapeControlCharacters(attachment.name) + " as " +
+            text::escapeControlCharacters(attachment.contentType) + " with path " +
+            text::escapeControlCharacters(bundlePath));
       }
     }
   }

@@ -28,7 +28,7 @@ class BundleCollector {
   // first event in list order that fails validation; then nothing is zipped or copied. Raises
   // every other problem: a file event without a readable "file.path", "file.name" or
   // "file.contentType" (AttributeReadFailure), a file that cannot be copied (a file event's path
-  // that names no regular file among them: a directory, a FIFO), an I/O error of
+  // that names no regular file among them: a directory, a FIFO, an empty path), an I/O error of
   // the events member or the archive, a "build" copy that cannot be made. The staging
   // directory ("ostrevane-collection…" in the temporary directory) is removed on every way out; a
   // bundle of a few events without files is made in memory and needs none.

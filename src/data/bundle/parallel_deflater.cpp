@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -102,9 +101,9 @@ int openRegularFile(const std::filesystem::path& path) {
   return fd;
 }
 
-// Reads the slot's whole file, measured at `expected` bytes, into its input; with `length`, no
-// more than that many bytes.
-void readWholeFile(Slot& slot, std::size_t expected, std::optional<std::uint64_t> length) {
+// Reads the slot's whole file, measured at `expected` bytes, into its input; no more than
+// `length` bytes.
+void readWholeFile(Slot& slot, std::size_t expected, std::uint64_t length) {
   constexpr std::size_t limit = kWholeFileLimit;
   ParallelDeflater::Chunk& chunk = slot.chunk;
   // One byte more than expected, so that the second read already finds the end.
@@ -125,12 +124,10 @@ void readWholeFile(Slot& slot, std::size_t expected, std::optional<std::uint64_t
       }
       slot.input.reserve(std::min(std::max<std::size_t>(2 * filled, 4096), limit + 1), filled);
     }
-    std::size_t wanted = slot.input.capacity() - filled;
-    if (length) {
-      wanted = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, *length - filled));
-      if (wanted == 0) {
-        break;
-      }
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(slot.input.capacity() - filled, length - filled));
+    if (wanted == 0) {
+      break;
     }
     const ssize_t got = ::read(fd, slot.input.data() + filled, wanted);
     if (got < 0) {
@@ -267,6 +264,13 @@ bool deflatePiece(std::string_view dictionary, std::string_view input, std::stri
 struct ParallelDeflater::State {
   std::vector<DeflateInput> inputs;
   std::size_t chunkSize = 0;
+  std::uint64_t sizelessFileLimit = 0;
+
+  // How many of a file's bytes the member holds at most: its length, or the bound for a file
+  // that had none.
+  std::uint64_t lengthOf(const DeflateInput& input) const {
+    return input.length.value_or(sizelessFileLimit);
+  }
 
   std::mutex mutex;
   std::condition_variable slotFree;    // the reader waits for a slot
@@ -478,12 +482,9 @@ struct ParallelDeflater::State {
         return fail(member, std::ferror(file.get()) != 0 ? errno : EIO, false);
       }
     }
-    // What is left to read after the prefix, when the file has a length.
-    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
-    if (inputs[member].length) {
-      const std::uint64_t read = prefix ? prefix->length : 0;
-      left = *inputs[member].length - std::min(*inputs[member].length, read);
-    }
+    // What is left to read after the prefix.
+    const std::uint64_t length = lengthOf(inputs[member]);
+    std::uint64_t left = length - std::min(length, prefix ? prefix->length : 0);
     Slot* held = nullptr;
     for (;;) {
       Slot* slot = acquire(member);
@@ -588,7 +589,7 @@ struct ParallelDeflater::State {
       try {
         if (slot->wholeFile != nullptr) {
           const DeflateInput& input = inputs[slot->chunk.member];
-          readWholeFile(*slot, static_cast<std::size_t>(input.expectedSize), input.length);
+          readWholeFile(*slot, static_cast<std::size_t>(input.expectedSize), lengthOf(input));
         }
         if (!slot->chunk.failed()) {
           deflateSlot(stream.get(), *slot);
@@ -653,6 +654,7 @@ ParallelDeflater::ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOpti
   State& state = *m_state;
   state.inputs = std::move(inputs);
   state.chunkSize = options.chunkSize;
+  state.sizelessFileLimit = options.sizelessFileLimit;
 
   // No more workers than there are chunks to keep busy.
   std::uint64_t chunks = 0;
@@ -696,6 +698,7 @@ ParallelDeflater::ParallelDeflater(std::vector<DeflateInput> inputs, DeflateOpti
   State& state = *m_state;
   state.inputs = std::move(inputs);
   state.chunkSize = options.chunkSize;
+  state.sizelessFileLimit = options.sizelessFileLimit;
   state.synchronous = true;
   state.inlineLimit = inline_.limit;
   state.inlineStream = startDeflater();

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/regular_file.hpp"
+
 namespace ostrevane::data {
 
 // How ParallelDeflater shares out its work.
@@ -26,6 +28,10 @@ struct DeflateOptions {
   // file: naming one starts a cryptographic random-number generator, which costs a small archive
   // more than all its other work.
   std::size_t inMemoryArchive = std::size_t{64} << 10;
+  // A file member without a length (its file reported a size of 0 when it was measured, as the
+  // files of /proc do) is read to the file's end, but no further than this many bytes: the
+  // member then holds the file's first bytes, as copyFileExclusively's copy would.
+  std::uint64_t sizelessFileLimit = adapter::kSizelessFileLimit;
 };
 
 // The start of a file member deflated ahead of time: the stream of its first `length` bytes,
@@ -36,7 +42,7 @@ struct DeflatedPrefix {
   std::uint32_t crc = 0;     // CRC-32 of those bytes
 };
 
-// The bytes of one member: a file, read from its start to its end (or to `length`) when its
+// The bytes of one member: a file, read from its start to its end (or to its length) when its
 // turn comes, or bytes in memory, which must outlive the deflater.
 struct DeflateInput {
   std::filesystem::path file;  // empty for bytes in memory
@@ -46,7 +52,8 @@ struct DeflateInput {
   // For a file: its first bytes deflated already; the rest is read and deflated after them.
   std::optional<DeflatedPrefix> prefix = std::nullopt;
   // For a file: the member is at most its first `length` bytes (its size when it was measured),
-  // so that a file that another process still writes cannot hold the deflater.
+  // so that a file that another process still writes cannot hold the deflater. Without one, at
+  // most the options' sizelessFileLimit bytes.
   std::optional<std::uint64_t> length = std::nullopt;
 };
 

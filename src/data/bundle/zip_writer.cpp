@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/file_copy.hpp"
+#include "adapter/regular_file.hpp"
 #include "text/control_characters.hpp"
 
 namespace ostrevane::data {
@@ -66,7 +66,9 @@ class DeflatingSource {
   DeflateInput input() const {
     // A file gives the bytes it had when it was added: libzip was told that size, and a file
     // that another process still writes must not hold the archive. One that had none is read
-    // to its end: files of /proc and the like report no size and still hold bytes.
+    // to its end within the options' bound (the deflater's for an input without a length):
+    // files of /proc and the like report no size and still hold bytes. The bound stays far
+    // below the 4 GiB past which an entry announced at size 0 would need ZIP64 fields.
     const bool bounded = isFile() && m_expectedSize.value_or(0) > 0;
     return DeflateInput{m_path, m_bytes, m_expectedSize.value_or(0), m_prefix,
                         bounded ? m_expectedSize : std::nullopt};
@@ -481,26 +483,12 @@ void ZipWriter::addFile(std::string_view name, const std::filesystem::path& file
   }
   // The file is read only while close() writes its entry; opening it here too reports an
   // unreadable file at the point where it is added, and keeps no descriptor open meanwhile.
-  // O_NONBLOCK: a FIFO must fail here, not wait for a writer.
-  const int probe = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) {
-    throwFileError(errno, file);
+  std::error_code error;
+  const adapter::RegularFile probe = adapter::RegularFile::open(file, error);
+  if (error) {
+    throw std::system_error(error, text::escapeControlCharacters(file.string()));
   }
-  struct stat info {};
-  const int statError = ::fstat(probe, &info) != 0 ? errno : 0;
-  ::close(probe);
-  if (statError != 0) {
-    throwFileError(statError, file);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    throwFileError(EISDIR, file);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    throw std::system_error(adapter::notRegularFile(),
-                            text::escapeControlCharacters(file.string()));
-  }
-  m_impl->add(name, std::make_unique<DeflatingSource>(file, static_cast<zip_uint64_t>(info.st_size),
-                                                      std::move(prefix)));
+  m_impl->add(name, std::make_unique<DeflatingSource>(file, probe.size(), std::move(prefix)));
 }
 
 std::size_t ZipWriter::size() const { return m_impl ? m_impl->sources.size() : 0; }

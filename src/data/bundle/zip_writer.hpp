@@ -55,9 +55,10 @@ class ZipWriter {
 
   // Adds an entry whose bytes are streamed from `file` by close(); the file is never held in
   // memory whole. The entry holds as many bytes as the file has now, when it has any: what
-  // another process adds later is left out. With `prefix`, the file's first bytes were deflated
-  // already and only the rest is. Throws std::system_error naming the file when it cannot be opened
-  // now or is no regular file (a FIFO is not waited on).
+  // another process adds later is left out. A file that has none now is read to its end, but
+  // no further than the options' sizelessFileLimit. With `prefix`, the file's first bytes were
+  // deflated already and only the rest is. Throws std::system_error naming the file when it cannot
+  // be opened now or is no regular file (a FIFO is not waited on).
   void addFile(std::string_view name, const std::filesystem::path& file,
                std::optional<DeflatedPrefix> prefix = std::nullopt);
 

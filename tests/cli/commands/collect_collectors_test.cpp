@@ -389,5 +389,31 @@ TEST_F(CollectCollectorsTest, AVerboseRunPrintsFileNamesWithTheirControlCharacte
   }
 }
 
+// A content type that an event file gives a file event holds ESC and a line break: the bundle's
+// verbose line prints it escaped, and the bundle keeps it as it is.
+TEST_F(CollectCollectorsTest, AVerboseRunPrintsAnEventFilesContentTypeEscaped) {
+  put("logs/a.log", "log");
+  put("ostrevane-x-events.ndjson",
+      R"({"type":"file","id":"44444444-4444-4444-8444-444444444444","timestamp":4,)"
+      R"("attributes":{"file.name":"a.log","file.path":"logs/a.log",)"
+      R"("file.contentType":"text/plain\u001b[2J\nX","file.category":"event"}})");
+  ProcessResult result = run({"--verbose", "collect", "--enabled", "events"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Upload upload = onlyUpload();
+  const auto metadata = util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content);
+  ASSERT_EQ(metadata.files.size(), 1U);
+  EXPECT_EQ(metadata.files[0].contentType, "text/plain\x1b[2J\nX");
+
+  const std::string out = withoutTimes(result.out);
+  EXPECT_NE(
+      out.find("T: File event 44444444-4444-4444-8444-444444444444 added as bundle location " +
+               metadata.files[0].location.toString() +
+               ": a.log as text/plain%1B[2J%0AX from logs/a.log\n"),
+      std::string::npos)
+      << out;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+  EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing

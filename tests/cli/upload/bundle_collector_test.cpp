@@ -380,18 +380,18 @@ TEST_P(SpooledBundleTest, ManySpooledEventsGiveTheMemberTheirOwnJsonLinesInOrder
   }
 }
 
-// Names and paths in the verbose lines come from the workspace and the reports: their control
-// characters are escaped, while the bundle keeps them as they are.
-TEST_F(BundleCollectorTest, VerboseLinesEscapeTheControlCharactersOfNamesAndPaths) {
+// Names, paths and content types in the verbose lines come from the workspace, the reports and
+// event files: their control characters are escaped, while the bundle keeps them as they are.
+TEST_F(BundleCollectorTest, VerboseLinesEscapeTheControlCharactersOfNamesPathsAndContentTypes) {
   makeRun({{"source.type", "CLI"}}, /*verbose=*/true);
   dirs.write("reports/a\x1b[31m.txt", "alpha");
   attachmentsRoot.write(attachments.filename() / "b\x07.log", "one");
   const DataEvent file = data::builders::File(newId(), 5, "a\x1b[31m.txt", "reports/a\x1b[31m.txt",
-                                              "text/plain", FileCategory::event);
+                                              "text/plain\n", FileCategory::event);
   const DataEvent note =
       data::builders::Note(newId(), 6, "title", "content")
           .copy({.attachments = std::vector<data::DataEventAttachment>{
-                     {"b\x07.log", (attachments / "b\x07.log").string(), "text/plain"},
+                     {"b\x07.log", (attachments / "b\x07.log").string(), "text/\x1b[1mplain"},
                      {"c\r.log", (attachments / "c\r.log").string(), "text/plain"}}});
 
   ASSERT_TRUE(collect({file, note}).isSuccess());
@@ -401,21 +401,27 @@ TEST_F(BundleCollectorTest, VerboseLinesEscapeTheControlCharactersOfNamesAndPath
   ASSERT_EQ(bundle.metadata->files.size(), 2u);
   const auto& files = bundle.metadata->files;
   EXPECT_EQ(files[0].path, "reports/a\x1b[31m.txt");
+  EXPECT_EQ(files[0].contentType, "text/plain\n");
   EXPECT_EQ(files[1].name, "b\x07.log");
+  EXPECT_EQ(files[1].contentType, "text/\x1b[1mplain");
   const std::string at = io::formatUtcMicros(fixture->clock.nowMicros()) + ":  ";
   const std::vector<std::string> lines = linesOf(fixture->out.str());
   const std::vector<std::string> expected = {
       at + "File event " + file.id().toString() + " added as bundle location " +
-          files[0].location.toString() + ": a%1B[31m.txt as text/plain from reports/a%1B[31m.txt",
+          files[0].location.toString() +
+          ": a%1B[31m.txt as text/plain%0A from reports/a%1B[31m.txt",
       at + "Attachment added for event " + files[1].relatedTo.toString() + " related to " +
           note.id().toString() + " as bundle location " + files[1].location.toString() +
-          ": b%07.log as text/plain with path attachments/b%07.log",
+          ": b%07.log as text/%1B[1mplain with path attachments/b%07.log",
       at + "Ignoring attachment file " + (attachments / "c%0D.log").string() + " as doesn't exist",
   };
   for (const std::string& line : expected) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
   }
   EXPECT_EQ(fixture->out.str().find_first_of("\x1b\x07\r"), std::string::npos);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind(at, 0), 0U) << line;  // no line broken by a content type
+  }
 }
 
 // The first invalid event that stays in the spool decides; one that a rewind took back does
@@ -458,16 +464,22 @@ TEST_F(BundleCollectorTest, AFileEventNamingNoRegularFileRaisesAfterTheStagingIs
   makeRun({{"source.type", "CLI"}});
   fs::create_directories(dirs.work() / "reports");
   ASSERT_EQ(::mkfifo((dirs.work() / "pipe").c_str(), 0600), 0);
-  for (const std::string path : {"reports", "", "pipe"}) {
-    SCOPED_TRACE(path);
-    const DataEvent file = data::builders::File(newId(), 1, "r", path, "application/octet-stream",
+  struct Case {
+    std::string path;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"reports", "cannot open " + (dirs.work() / "reports").string() + ": Is a directory"},
+           {"", "cannot open : No such file or directory"},
+           {"pipe", "cannot open " + (dirs.work() / "pipe").string() + ": Not a regular file"}}) {
+    SCOPED_TRACE(c.path);
+    const DataEvent file = data::builders::File(newId(), 1, "r", c.path, "application/octet-stream",
                                                 FileCategory::event);
     try {
       collect({file});
       ADD_FAILURE() << "no error";
     } catch (const std::system_error& error) {
-      EXPECT_NE(std::string(error.what()).find((dirs.work() / path).string()), std::string::npos)
-          << error.what();
+      EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_FALSE(fs::exists(dirs.work() / "build"));
   }

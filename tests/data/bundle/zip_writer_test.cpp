@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "data/bundle/zip_inspection.hpp"
 #include "support/temp_dir.hpp"
@@ -302,6 +304,73 @@ TEST(ZipWriter, AFileGrownAfterItWasAddedGivesTheBytesItHadThen) {
     EXPECT_EQ(entries[1].content.size(), c.content.size());
     EXPECT_TRUE(entries[1].content == c.content);
   }
+}
+
+// A file that reports a size of 0 when it is added is read to its end, but no further than the
+// bound: the entry holds the first bytes of the kernel's version, and of the page map of the
+// process, which goes on for far longer (and is read in multiples of 8 bytes only); assembled in
+// memory or the usual way.
+TEST(ZipWriter, AFileThatReportsNoSizeGivesItsBytesUpToTheBound) {
+  const TempDir dir;
+  const std::string version = ::ostrevane::testing::readFile("/proc/version");
+  ASSERT_GT(version.size(), 16U);
+  struct Case {
+    std::filesystem::path file;
+    std::uint64_t limit;
+    std::size_t size;
+  };
+  for (const Case& c :
+       {Case{"/proc/version", 1 << 20, version.size()}, Case{"/proc/version", 16, 16},
+        Case{"/proc/self/pagemap", (1 << 20) + 8, (1 << 20) + 8}}) {
+    for (const std::size_t inMemoryArchive : {std::size_t{0}, DeflateOptions{}.inMemoryArchive}) {
+      SCOPED_TRACE(c.file.string() + " up to " + std::to_string(c.limit) +
+                   (inMemoryArchive > 0 ? " in memory" : ""));
+      const auto archivePath = dir.path() / "out.zip";
+      ZipWriter writer = ZipWriter::create(
+          archivePath, {.inMemoryArchive = inMemoryArchive, .sizelessFileLimit = c.limit});
+      writer.addBytes(".meta", "{}");
+      writer.addFile("proc", c.file);
+      writer.addBytes("after", "a");
+      const ZipCloseResult result = writer.close();
+      ASSERT_TRUE(result.ok()) << result.message();
+      const auto entries = readArchive(archivePath);
+      ASSERT_THAT(entryNames(entries), ElementsAre(".meta", "proc", "after"));
+      EXPECT_EQ(entries[1].content.size(), c.size);
+      if (c.file == "/proc/version") {
+        EXPECT_EQ(entries[1].content, version.substr(0, c.size));
+      }
+    }
+  }
+}
+
+// A log created empty that its writer fills as fast as it can while the archive is written:
+// the archive is written all the same, its entry holding the log's first bytes.
+TEST(ZipWriter, AFileAddedEmptyAndWrittenFastEndsItsEntry) {
+  const TempDir dir;
+  const auto log = dir.write("staged/log", "");
+  const auto archivePath = dir.path() / "out.zip";
+  constexpr std::uint64_t kLimit = std::uint64_t{4} << 20;
+  ZipWriter writer =
+      ZipWriter::create(archivePath, {.inMemoryArchive = 0, .sizelessFileLimit = kLimit});
+  writer.addFile("log", log);
+  std::atomic<bool> closed{false};
+  std::thread appender([&] {
+    std::ofstream out(log, std::ios::binary | std::ios::app);
+    std::string block(std::size_t{64} << 10, 'x');
+    for (int i = 0; !closed; ++i) {
+      block[0] = static_cast<char>('a' + i % 26);
+      out << block << std::flush;
+    }
+  });
+  const ZipCloseResult result = writer.close();
+  closed = true;
+  appender.join();
+  ASSERT_TRUE(result.ok()) << result.message();
+  const auto entries = readArchive(archivePath);
+  ASSERT_THAT(entryNames(entries), ElementsAre("log"));
+  EXPECT_LE(entries[0].content.size(), kLimit);
+  EXPECT_TRUE(::ostrevane::testing::readFile(log).compare(0, entries[0].content.size(),
+                                                          entries[0].content) == 0);
 }
 
 // A FIFO, a socket or a device fails where it is added, without waiting for a writer; so does a

@@ -1,37 +1,41 @@
 #include "cli/collectors/tests/test_result_collector.hpp"
 
-#include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "adapter/file_times.hpp"
 #include "cli/files/file_discovery.hpp"
 #include "data/attributes/collector_attributes.hpp"
 #include "data/builders/ostrevane_event.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 
 namespace ostrevane::cli::collectors {
 
 FileReportInput::FileReportInput(const std::filesystem::path& path, std::string name)
-    : m_file(std::fopen(path.c_str(), "rb")), m_name(std::move(name)) {
-  if (!m_file) {
-    throw std::system_error(errno, std::generic_category(), "Cannot open report " + m_name);
+    : m_name(std::move(name)) {
+  std::error_code error;
+  m_file = adapter::RegularFile::open(path, error);
+  if (error) {
+    throw std::system_error(error, "Cannot open report " + text::escapeControlCharacters(m_name));
   }
 }
 
 std::size_t FileReportInput::read(char* buffer, std::size_t size) {
-  if (!m_file) {
+  if (!m_file.isOpen()) {
     return 0;
   }
-  const std::size_t n = std::fread(buffer, 1, size, m_file.get());
-  if (n < size && std::ferror(m_file.get()) != 0) {
-    throw std::system_error(errno, std::generic_category(), "Cannot read report " + m_name);
+  std::error_code error;
+  const std::size_t n = m_file.read(buffer, size, error);
+  if (error) {
+    throw std::system_error(error, "Cannot read report " + m_name);
   }
   return n;
 }
 
 void FileReportInput::close() {
-  if (std::FILE* file = m_file.release(); file != nullptr && std::fclose(file) != 0) {
-    throw std::system_error(errno, std::generic_category(), "Cannot close report " + m_name);
+  if (const std::error_code error = m_file.close()) {
+    throw std::system_error(error, "Cannot close report " + m_name);
   }
 }
 

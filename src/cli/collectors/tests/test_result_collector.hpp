@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "adapter/regular_file.hpp"
 #include "cli/collectors/event_sink.hpp"
 #include "cli/collectors/tests/test_result_parser.hpp"
 #include "cli/io/clock.hpp"
@@ -23,7 +22,8 @@ namespace ostrevane::cli::collectors {
 class FileReportInput final : public ReportInput {
  public:
   // Opens `path` for reading; `name` is the report's name for messages. Throws
-  // std::system_error naming the path when it cannot be opened.
+  // std::system_error naming the report (its control characters escaped) when it cannot be
+  // opened, and so for what is no regular file: a directory, or a FIFO, which is not waited on.
   FileReportInput(const std::filesystem::path& path, std::string name);
 
   // Throws std::system_error naming the report on a read error.
@@ -33,10 +33,7 @@ class FileReportInput final : public ReportInput {
   void close();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { static_cast<void>(std::fclose(file)); }
-  };
-  std::unique_ptr<std::FILE, Closer> m_file;
+  adapter::RegularFile m_file;
   std::string m_name;
 };
 

@@ -4,11 +4,14 @@
 #include "cli/collectors/ostrevane/ostrevane_collector.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "adapter/production_randoms.hpp"
 #include "data/data_event_type.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::collectors {
@@ -52,14 +55,20 @@ class OstrevaneCollectorTest : public ::testing::Test {
   void collect(const std::vector<std::string>& include = {"**/ostrevane-*-events.ndjson"},
                const std::vector<std::string>& exclude = {}) {
     fs::create_directories(root());
-    collectAndParseOstrevaneEvents(
-        clock, randoms, root(), include, exclude,
-        [this](const data::DataEvent& event) { events.push_back(event); });
+    collectAndParseOstrevaneEvents(clock, randoms, root(), include, exclude,
+                                   [this](const data::DataEvent& event) {
+                                     if (onEvent) {
+                                       onEvent(event);
+                                     }
+                                     events.push_back(event);
+                                   });
   }
 
   TickingClock clock;
   adapter::ProductionRandoms randoms;
   std::vector<data::DataEvent> events;
+  // Called with each event the sink takes, before it is kept.
+  std::function<void(const data::DataEvent&)> onEvent;
 
  private:
   ostrevane::testing::TempDir m_dir;
@@ -171,6 +180,44 @@ TEST_F(OstrevaneCollectorTest, AFailureNamesTheFileWithItsControlCharactersEscap
                   .rfind("Invalid event in b%1B]0;x%07/ostrevane-2-events.ndjson at line 1: ", 0),
               0U)
         << error.what();
+  }
+}
+
+// A file found by the search and replaced by a FIFO or a folder before it is read (here once the
+// file before it has given its events) fails as a file that cannot be opened, without waiting
+// for a writer, naming the file with its control characters escaped and the reason.
+TEST_F(OstrevaneCollectorTest, AFileReplacedByNoRegularFileFailsWithoutWaiting) {
+  struct Case {
+    std::string replacement;
+    std::string reason;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"FIFO", "Not a regular file"}, {"folder", "Is a directory"}}) {
+    SCOPED_TRACE(c.replacement);
+    events.clear();
+    write("a/ostrevane-1-events.ndjson", kNote + "\n");
+    write("b\x07/ostrevane-2-events.ndjson", kStage + "\n");
+    const fs::path second = root() / "b\x07" / "ostrevane-2-events.ndjson";
+    onEvent = [&](const data::DataEvent&) {
+      if (fs::is_regular_file(second)) {
+        fs::remove(second);
+        if (c.replacement == "FIFO") {
+          ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
+        } else {
+          fs::create_directory(second);
+        }
+      }
+    };
+    try {
+      ostrevane::testing::callWithoutAWriter(second, [&] { collect(); });
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot read event file " + root().string() +
+                                               "/b%07/ostrevane-2-events.ndjson: " + c.reason);
+    }
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].type(), data::DataEventType::note());
+    fs::remove_all(root());
   }
 }
 

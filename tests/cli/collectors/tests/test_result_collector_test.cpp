@@ -4,16 +4,21 @@
 #include "cli/collectors/tests/test_result_collector.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "adapter/file_times.hpp"
 #include "adapter/production_randoms.hpp"
+#include "cli/collectors/tests/dart/dart_test_result_parser.hpp"
+#include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 #include "data/data_event_type.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::cli::collectors {
@@ -105,6 +110,9 @@ class TestResultCollectorTest : public ::testing::Test {
   void collect(const TestResultParser& parser, const std::vector<std::string>& include,
                const std::vector<std::string>& exclude = {}) {
     const EventSink sink = [this](const data::DataEvent& event) {
+      if (onEvent) {
+        onEvent(event);
+      }
       const std::string* line = event.attributes().find("line");
       trace.push_back("sink " + (line != nullptr ? *line : event.type().toString()));
       events.push_back(event);
@@ -120,6 +128,8 @@ class TestResultCollectorTest : public ::testing::Test {
   io::Terminal terminal{out, err};
   std::vector<std::string> trace;
   std::vector<data::DataEvent> events;
+  // Called with each event the sink takes, before it is kept.
+  std::function<void(const data::DataEvent&)> onEvent;
 
  private:
   TempDir m_dir;
@@ -314,6 +324,64 @@ TEST_F(TestResultCollectorTest, AnAttachmentOfTheParserLandsInTheAttachmentsDire
   EXPECT_EQ(std::distance(fs::directory_iterator(attachments()), fs::directory_iterator()), 1);
 }
 
+// A report found by the search and replaced by a FIFO or a folder before it is read (here once
+// the report before it has given its events) cannot be opened, for either parser: the call
+// fails without waiting for a writer, naming the report with its control characters escaped
+// and the reason, and the events of the reports before it stay delivered.
+TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaiting) {
+  const std::string dart =
+      ostrevane::testing::readFile(ostrevane::testing::fixture("dart/worked-example.jsonl"));
+  const std::string junit = "<testsuite name='S'><testcase name='t'/></testsuite>";
+  struct Case {
+    const TestResultParser* parser;
+    std::string extension;
+    std::string report;
+    std::string replacement;
+    std::string reason;
+  };
+  const std::vector<Case> cases{
+      {&junit::junitTestResultParser(), ".xml", junit, "FIFO", "Not a regular file"},
+      {&junit::junitTestResultParser(), ".xml", junit, "folder", "Is a directory"},
+      {&dart::DartTestResultParser::instance(), ".json", dart, "FIFO", "Not a regular file"},
+      {&dart::DartTestResultParser::instance(), ".json", dart, "folder", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parser->collectorId().value() + " and a " + c.replacement);
+    events.clear();
+    out.str("");
+    err.str("");
+    write("a/TEST-1" + c.extension, c.report);
+    write("b\x07/TEST-2" + c.extension, c.report);
+    const fs::path second = root() / "b\x07" / ("TEST-2" + c.extension);
+    onEvent = [&](const data::DataEvent&) {
+      if (fs::is_regular_file(second)) {
+        fs::remove(second);
+        if (c.replacement == "FIFO") {
+          ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
+        } else {
+          fs::create_directory(second);
+        }
+      }
+    };
+    try {
+      ostrevane::testing::callWithoutAWriter(
+          second, [&] { collect(*c.parser, {"**/TEST-*" + c.extension}); });
+      ADD_FAILURE() << "no error";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open report " + root().string() +
+                                               "/b%07/TEST-2" + c.extension + ": " + c.reason);
+    }
+    ASSERT_FALSE(events.empty());
+    for (const data::DataEvent& event : events) {
+      const std::string* source = event.attributes().find("collector.source");
+      EXPECT_EQ(source != nullptr ? *source : "", "a/TEST-1" + c.extension);
+    }
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str(), "");
+    fs::remove_all(root());
+  }
+}
+
 TEST(FileReportInputTest, ReadsTheFileAndNamesItInErrors) {
   TempDir dir;
   const fs::path file = dir.write("r.xml", std::string("a\0b", 3));
@@ -323,19 +391,29 @@ TEST(FileReportInputTest, ReadsTheFileAndNamesItInErrors) {
   input.close();
   EXPECT_EQ(readAll(input), "");
 
-  try {
-    FileReportInput missing(dir.path() / "gone.xml", "./gone.xml");
-    ADD_FAILURE() << "opened a missing file";
-  } catch (const std::system_error& error) {
-    EXPECT_NE(std::string(error.what()).find("./gone.xml"), std::string::npos) << error.what();
-  }
-  // A directory opens on Linux but cannot be read.
-  FileReportInput directory(dir.path(), "./dir");
-  try {
-    static_cast<void>(readAll(directory));
-    ADD_FAILURE() << "read a directory";
-  } catch (const std::system_error& error) {
-    EXPECT_NE(std::string(error.what()).find("./dir"), std::string::npos) << error.what();
+  // What cannot be opened, and what is no regular file (a directory, which Linux would open, and
+  // a FIFO without a writer, which is not waited on), fails naming the report and why.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  struct Case {
+    fs::path path;
+    std::string name;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir.path() / "gone.xml", "./gone.xml",
+            "Cannot open report ./gone.xml: No such file or directory"},
+           {dir.path(), "./dir", "Cannot open report ./dir: Is a directory"},
+           {dir.path() / "pipe", "./pipe\x1b[2J",
+            "Cannot open report ./pipe%1B[2J: Not a regular file"},
+       }) {
+    SCOPED_TRACE(c.name);
+    try {
+      ostrevane::testing::callWithoutAWriter(c.path,
+                                             [&] { FileReportInput opened(c.path, c.name); });
+      ADD_FAILURE() << "opened";
+    } catch (const std::system_error& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
   }
   EXPECT_THROW(
       static_cast<void>(reportFileTimeMillis(dir.path() / "gone.xml", ReportTime::creation)),

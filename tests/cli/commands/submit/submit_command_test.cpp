@@ -6,7 +6,9 @@
 #include <fstream>
 #include <set>
 
+#include "adapter/regular_file.hpp"
 #include "cli/commands/collect_fixture.hpp"
+#include "support/proc_files.hpp"
 
 namespace ostrevane::cli::testing {
 namespace {
@@ -318,6 +320,7 @@ TEST_F(SubmitCommandTest, ErrorsEndWithStatusOneAndUploadNothing) {
 
 // A path that names no regular file fails as a missing one does: status 1, the path and the
 // reason printed, nothing sent, no temporary file left; a FIFO without a writer is not waited on.
+// An empty path names no file (not the working directory), and is printed as given.
 TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
   std::filesystem::create_directory(work() / "reports");
   ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
@@ -329,7 +332,7 @@ TEST_F(SubmitCommandTest, APathThatIsNoRegularFileFailsLikeAMissingOne) {
       {"missing.txt",
        "cannot open " + (work() / "missing.txt").string() + ": No such file or directory\n"},
       {"reports", "cannot open " + (work() / "reports").string() + ": Is a directory\n"},
-      {"", "cannot open " + (work() / "").string() + ": Is a directory\n"},
+      {"", "cannot open : No such file or directory\n"},
       {"pipe", "cannot open " + (work() / "pipe").string() + ": Not a regular file\n"},
       {"gone\x1b[2J.txt",
        "cannot open " + (work() / "gone%1B[2J.txt").string() + ": No such file or directory\n"},
@@ -389,6 +392,38 @@ TEST_F(SubmitCommandTest, AFileGrowingDuringTheUploadIsSentAtItsSizeWhenTheCopyB
   EXPECT_EQ(copy.content.size(), log.size());
   EXPECT_TRUE(copy.content == log);
   EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
+// The files of /proc report a size of 0 and still hold text: each is uploaded as reading it
+// gives it.
+TEST_F(SubmitCommandTest, AFileThatReportsNoSizeIsUploadedToItsEnd) {
+  for (const std::filesystem::path& file : ostrevane::testing::sizelessProcFiles()) {
+    SCOPED_TRACE(file.string());
+    const std::size_t before = server.requests().size();
+    ProcessResult result = run({"submit", "file", "--name", "proc", "--path", file.string(),
+                                "--content-type", "text/plain"},
+                               gitHubRun());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    std::vector<Upload> sent = uploads();
+    ASSERT_EQ(sent.size(), before + 1);
+    const Upload& upload = sent.back();
+    ASSERT_EQ(upload.members.size(), 3U);
+    const ArchiveEntry& copy =
+        upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
+    ostrevane::testing::expectCopyOfProcFile(file, copy.content);
+  }
+
+  // The page map of the process reports no size either, and goes on for far longer than the
+  // bound: its first bytes up to the bound are uploaded, and the call succeeds.
+  ProcessResult result = run({"submit", "file", "--name", "map", "--path", "/proc/self/pagemap",
+                              "--content-type", "application/octet-stream"},
+                             gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const Upload upload = uploads().back();
+  ASSERT_EQ(upload.members.size(), 3U);
+  const ArchiveEntry& copy =
+      upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
+  EXPECT_EQ(copy.content.size(), adapter::kSizelessFileLimit);
 }
 
 TEST_F(SubmitCommandTest, AFailedUploadLeavesTheStatusAlone) {

@@ -1,0 +1,43 @@
+#include "support/fifo_reader.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <exception>
+#include <future>
+#include <thread>
+
+namespace ostrevane::testing {
+
+void callWithoutAWriter(const std::filesystem::path& fifo, const std::function<void()>& call,
+                        std::chrono::milliseconds bound) {
+  std::promise<void> returned;
+  std::future<void> ended = returned.get_future();
+  std::exception_ptr thrown;
+  std::thread caller([&] {
+    try {
+      call();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    returned.set_value();
+  });
+  if (ended.wait_for(bound) != std::future_status::ready) {
+    ADD_FAILURE() << "waited for a writer of " << fifo;
+    // A writer that opens without waiting finds the reader that waits in open(), and lets it go
+    // on; closing it then gives that reader the end of the file.
+    while (ended.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+  }
+  caller.join();
+  if (thrown) {
+    std::rethrow_exception(thrown);
+  }
+}
+
+}  // namespace ostrevane::testing
