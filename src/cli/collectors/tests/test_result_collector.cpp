@@ -12,16 +12,26 @@
 
 namespace ostrevane::cli::collectors {
 
-FileReportInput::FileReportInput(const std::filesystem::path& path, std::string name)
+FileReportInput::FileReportInput(const std::filesystem::path& path, std::string name,
+                                 bool noRegularFileOnRead)
     : m_name(std::move(name)) {
   std::error_code error;
   m_file = adapter::RegularFile::open(path, error);
   if (error) {
-    throw std::system_error(error, "Cannot open report " + text::escapeControlCharacters(m_name));
+    std::system_error failure(error, "Cannot open report " + text::escapeControlCharacters(m_name));
+    const bool noRegularFile =
+        error == adapter::notRegularFile() || error == std::errc::is_a_directory;
+    if (!noRegularFile || !noRegularFileOnRead) {
+      throw failure;
+    }
+    m_openError = std::move(failure);
   }
 }
 
 std::size_t FileReportInput::read(char* buffer, std::size_t size) {
+  if (m_openError) {
+    throw *m_openError;
+  }
   if (!m_file.isOpen()) {
     return 0;
   }
@@ -93,7 +103,7 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
   const ParseContext context{clock, randoms, attachmentsDir, &terminal};
   for (const std::filesystem::path& file : files::collectFiles(root, include, exclude)) {
     try {
-      FileReportInput input(file, file.string());
+      FileReportInput input(file, file.string(), parser.readsNoRegularFileAsUnreadable());
       const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
       const data::attributes::CollectorAttributes collector(parser.collectorId(),
                                                             files::asLocalPathTo(file, root));

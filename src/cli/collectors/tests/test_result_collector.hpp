@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "adapter/regular_file.hpp"
@@ -24,7 +26,10 @@ class FileReportInput final : public ReportInput {
   // Opens `path` for reading; `name` is the report's name for messages. Throws
   // std::system_error naming the report (its control characters escaped) when it cannot be
   // opened, and so for what is no regular file: a directory, or a FIFO, which is not waited on.
-  FileReportInput(const std::filesystem::path& path, std::string name);
+  // With `noRegularFileOnRead`, that error for what is no regular file is thrown by the first
+  // read() instead, so that a parser which guards its reading takes the report as unreadable.
+  FileReportInput(const std::filesystem::path& path, std::string name,
+                  bool noRegularFileOnRead = false);
 
   // Throws std::system_error naming the report on a read error.
   std::size_t read(char* buffer, std::size_t size) override;
@@ -35,6 +40,7 @@ class FileReportInput final : public ReportInput {
  private:
   adapter::RegularFile m_file;
   std::string m_name;
+  std::optional<std::system_error> m_openError;
 };
 
 // The time of `file` that `choice` names, in milliseconds since the epoch: its birth time

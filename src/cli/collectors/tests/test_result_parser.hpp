@@ -75,6 +75,11 @@ class TestResultParser {
 
   const data::attributes::DataEventCollectorId& collectorId() const { return m_collectorId; }
   ReportTime reportTime() const { return m_reportTime; }
+  // Whether a found report that is no regular file when it is opened (a FIFO or a folder put in
+  // its place after the search) is taken as a report that cannot be read: no events and the
+  // parser's own line, the collection going on. By default it is one that cannot be opened,
+  // which ends the collection.
+  virtual bool readsNoRegularFileAsUnreadable() const { return false; }
 
   // The events of one report in the order they go to the sink. `creationTimeMillis` is the
   // report file's time of reportTime(), in milliseconds since the epoch. A report that cannot be

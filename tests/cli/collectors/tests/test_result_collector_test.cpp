@@ -329,6 +329,9 @@ TEST_F(TestResultCollectorTest, AnAttachmentOfTheParserLandsInTheAttachmentsDire
 // fails without waiting for a writer, naming the report with its control characters escaped
 // and the reason, and the events of the reports before it stay delivered.
 TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaiting) {
+  // A JUnit report in place of which there is no regular file ends the collection, as one that
+  // cannot be opened does; a Dart file is one that cannot be read: its failure line, and the
+  // collection goes on.
   const std::string dart =
       ostrevane::testing::readFile(ostrevane::testing::fixture("dart/worked-example.jsonl"));
   const std::string junit = "<testsuite name='S'><testcase name='t'/></testsuite>";
@@ -338,12 +341,13 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
     std::string report;
     std::string replacement;
     std::string reason;
+    bool endsTheCollection;
   };
   const std::vector<Case> cases{
-      {&junit::junitTestResultParser(), ".xml", junit, "FIFO", "Not a regular file"},
-      {&junit::junitTestResultParser(), ".xml", junit, "folder", "Is a directory"},
-      {&dart::DartTestResultParser::instance(), ".json", dart, "FIFO", "Not a regular file"},
-      {&dart::DartTestResultParser::instance(), ".json", dart, "folder", "Is a directory"},
+      {&junit::junitTestResultParser(), ".xml", junit, "FIFO", "Not a regular file", true},
+      {&junit::junitTestResultParser(), ".xml", junit, "folder", "Is a directory", true},
+      {&dart::DartTestResultParser::instance(), ".json", dart, "FIFO", "Not a regular file", false},
+      {&dart::DartTestResultParser::instance(), ".json", dart, "folder", "Is a directory", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parser->collectorId().value() + " and a " + c.replacement);
@@ -363,21 +367,28 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
         }
       }
     };
+    const std::string message =
+        "Cannot open report " + root().string() + "/b%07/TEST-2" + c.extension + ": " + c.reason;
     try {
       ostrevane::testing::callWithoutAWriter(
           second, [&] { collect(*c.parser, {"**/TEST-*" + c.extension}); });
-      ADD_FAILURE() << "no error";
+      EXPECT_FALSE(c.endsTheCollection) << "no error";
     } catch (const std::system_error& error) {
-      EXPECT_EQ(std::string(error.what()), "Cannot open report " + root().string() +
-                                               "/b%07/TEST-2" + c.extension + ": " + c.reason);
+      EXPECT_TRUE(c.endsTheCollection) << error.what();
+      EXPECT_EQ(std::string(error.what()), message);
     }
     ASSERT_FALSE(events.empty());
     for (const data::DataEvent& event : events) {
       const std::string* source = event.attributes().find("collector.source");
-      EXPECT_EQ(source != nullptr ? *source : "", "a/TEST-1" + c.extension);
+      if (c.endsTheCollection || source != nullptr) {
+        EXPECT_EQ(source != nullptr ? *source : "", "a/TEST-1" + c.extension);
+      } else {
+        EXPECT_EQ(event.type(), data::DataEventType::ostrevane());
+      }
     }
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(out.str(),
+              c.endsTheCollection ? "" : "Failure(reason=std::exception: " + message + ")\n");
     fs::remove_all(root());
   }
 }

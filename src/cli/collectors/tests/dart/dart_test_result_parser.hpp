@@ -25,6 +25,9 @@ class DartTestResultParser final : public TestResultParser {
   // attachment that cannot be written is thrown.
   std::vector<data::DataEvent> parseTestResults(const ParseContext& context, ReportInput& input,
                                                 std::int64_t anchorTimeMillis) const override;
+  // A FIFO or a folder found in place of a reporter file is one that cannot be read: its
+  // "Failure(reason=…)" line, and the collection goes on.
+  bool readsNoRegularFileAsUnreadable() const override { return true; }
 
  private:
   DartTestResultParser();
