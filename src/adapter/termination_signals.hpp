@@ -7,7 +7,8 @@ namespace ostrevane::adapter {
 
 // The termination signals are those by which a CI runner or a user ends a job: SIGHUP, SIGINT
 // and SIGTERM. Once installed, one of them ends the process as its default action would, but
-// with status 128 + N, after every entry still owned by a TemporaryPath has been removed. While
+// with status 128 + N, after every entry still owned by a TemporaryPath has been removed (each
+// TemporaryEntryCreation ended first). While
 // a TerminationDeferral exists the first one ends nothing: it is recorded for the program to act
 // on, and forwarded to every ChildProcess not yet waited for. A second one (its sender will not
 // wait) is forwarded too and then ends the process as above, with 128 + N of the first.
@@ -38,6 +39,20 @@ class TerminationDeferral {
   ~TerminationDeferral();
   TerminationDeferral(const TerminationDeferral&) = delete;
   TerminationDeferral& operator=(const TerminationDeferral&) = delete;
+};
+
+// Surrounds the making of an entry inside a temporary directory (opening a new file, say) on a
+// thread that a termination signal does not stop, such as a worker writing attachments. Ending
+// the process waits (up to about a second) for every one that exists before it removes the
+// temporary entries, and one begun after that never returns: the process ends first, so no
+// entry appears after the removal. Keep it to the making itself, without a TemporaryPath made
+// or removed inside; one within another on the same thread counts as the outer one.
+class TemporaryEntryCreation {
+ public:
+  TemporaryEntryCreation();
+  ~TemporaryEntryCreation();
+  TemporaryEntryCreation(const TemporaryEntryCreation&) = delete;
+  TemporaryEntryCreation& operator=(const TemporaryEntryCreation&) = delete;
 };
 
 }  // namespace ostrevane::adapter

@@ -2,11 +2,14 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -35,12 +38,62 @@ struct State {
   std::atomic<std::chrono::steady_clock::rep> receivedAt{0};
   std::vector<int> children;
   std::vector<std::filesystem::path> temporaries;
+  // The TemporaryEntryCreation scopes under way; once `creationsClosed`, none begins.
+  std::mutex creationLock;
+  std::condition_variable creationsChanged;
+  int creations = 0;
+  bool creationsClosed = false;
 };
+
+// How long ending the process waits for the entries being made, and how long it goes on
+// removing temporary entries that are still there after a first pass.
+constexpr auto kCreationWait = std::chrono::seconds(1);
+constexpr auto kRemovalTime = std::chrono::seconds(1);
+
+// The depth of TemporaryEntryCreation scopes on this thread.
+thread_local int creationDepth = 0;
 
 // Never destroyed: the signal thread runs on while the process's static objects are torn down.
 State& state() {
   static State* const s = new State();
   return *s;
+}
+
+// Lets no new temporary entry be made, and waits for those being made.
+void stopCreations(State& s) {
+  std::unique_lock lock(s.creationLock);
+  s.creationsClosed = true;
+  s.creationsChanged.wait_for(lock, kCreationWait, [&s] { return s.creations == 0; });
+}
+
+// Removes the temporary entries, pass after pass until one finds none left: the thread that
+// owns an entry may be removing it at the same time, and remove_all gives up at the first file
+// that the other removal took from under it; or that thread may just have made an entry inside.
+void removeTemporaries(const std::vector<std::filesystem::path>& temporaries) {
+  const auto deadline = std::chrono::steady_clock::now() + kRemovalTime;
+  bool found = false;
+  do {
+    found = false;
+    for (const auto& path : temporaries) {
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        continue;
+      }
+      found = true;
+      std::error_code ignored;
+      removeTree(path, ignored);
+    }
+  } while (found && std::chrono::steady_clock::now() < deadline);
+}
+
+// Called with the lock held, which is never given back: no child starts and no temporary entry
+// is made or given up from here on.
+[[noreturn]] void endProcess(State& s) {
+  stopCreations(s);
+  removeTemporaries(s.temporaries);
+  // Not exit(): the other threads are still running, and no static object may be torn down
+  // under them.
+  ::_exit(exitStatusForSignal(s.received.load()));
 }
 
 [[noreturn]] void takeSignals(sigset_t set) {
@@ -68,13 +121,7 @@ State& state() {
     if (s.deferrals > 0 && first) {
       continue;
     }
-    for (const auto& path : s.temporaries) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-    // Not exit(): the other threads are still running, and no static object may be torn down
-    // under them.
-    ::_exit(exitStatusForSignal(s.received.load()));
+    endProcess(s);
   }
 }
 
@@ -128,6 +175,29 @@ TerminationDeferral::~TerminationDeferral() {
   State& s = state();
   std::lock_guard guard(s.lock);
   --s.deferrals;
+}
+
+TemporaryEntryCreation::TemporaryEntryCreation() {
+  if (creationDepth++ > 0) {
+    return;
+  }
+  State& s = state();
+  std::unique_lock lock(s.creationLock);
+  // Once the process has begun to end, it ends before this returns.
+  s.creationsChanged.wait(lock, [&s] { return !s.creationsClosed; });
+  ++s.creations;
+}
+
+TemporaryEntryCreation::~TemporaryEntryCreation() {
+  if (--creationDepth > 0) {
+    return;
+  }
+  State& s = state();
+  {
+    std::lock_guard lock(s.creationLock);
+    --s.creations;
+  }
+  s.creationsChanged.notify_all();
 }
 
 namespace signals {

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "cli/commands/collect_fixture.hpp"
@@ -169,6 +171,93 @@ TEST_F(CollectCommandTest, ATerminationSignalDuringTheUploadRemovesTheTemporaryF
     EXPECT_EQ(result.exitStatus, 128 + signal) << result.err;
     EXPECT_TRUE(seenBundle) << "the signal came while the bundle was being sent";
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+}
+
+// How many entries there are below `directory` whose names `wanted` accepts; entries that go
+// away while they are counted are left out.
+std::size_t entriesBelow(const std::filesystem::path& directory,
+                         const std::function<bool(const std::string&)>& wanted) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    if (wanted(it->path().filename().string())) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Whatever the collection is doing when the signal comes (writing a report's attachments on
+// worker threads, waiting for the service), the call ends soon with
+// 128 + N and leaves nothing in TMPDIR, not even a moment after it ended.
+TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporaryFile) {
+  // Many suites, each with its own output, which becomes an attachment of its own.
+  {
+    std::filesystem::create_directories(work() / "reports");
+    std::ofstream report(work() / "reports" / "TEST-large.xml");
+    report << "<testsuites name='all'>\n";
+    const std::string output(40, 'o');
+    for (int suite = 0; suite < 20000; ++suite) {
+      report << "<testsuite name='s" << suite << "'><testcase name='c' classname='k" << suite
+             << "' time='0.1'/><system-out>";
+      for (int line = 0; line < 20; ++line) {
+        report << output << ' ' << line << '\n';
+      }
+      report << "</system-out></testsuite>\n";
+    }
+    report << "</testsuites>\n";
+  }
+  const auto attachments = [&](std::size_t atLeast) {
+    return [this, atLeast] {
+      return entriesBelow(tmp(), [](const std::string& name) {
+               return name.ends_with("-system-out.txt");
+             }) >= atLeast;
+    };
+  };
+  const auto attachmentsDirectory = [this] {
+    return entriesBelow(tmp(), [](const std::string& name) {
+             return name.starts_with("ostrevane-attachments");
+           }) > 0;
+  };
+  std::size_t requestsBefore = 0;
+  const auto uploadWaiting = [&] { return server.requests().size() > requestsBefore; };
+  // The service takes the request and never answers.
+  server.setDefaultReply({.delay = std::chrono::seconds(60)});
+  struct Moment {
+    std::string name;
+    std::string collector;
+    std::function<bool()> reached;
+    int signal;
+  };
+  for (const Moment& moment :
+       std::vector<Moment>{{"start", "junit", attachmentsDirectory, SIGTERM},
+                           {"first attachments", "junit", attachments(100), SIGINT},
+                           {"more attachments", "junit", attachments(3000), SIGTERM},
+                           {"most attachments", "junit", attachments(12000), SIGINT},
+                           {"upload", "junit", uploadWaiting, SIGINT}}) {
+    SCOPED_TRACE(moment.name);
+    requestsBefore = server.requests().size();
+    bool reached = false;
+    std::chrono::steady_clock::time_point signalled;
+    ProcessResult result =
+        run({"collect", "--enabled", moment.collector}, gitHubRun(), std::nullopt, [&](int pid) {
+          for (int i = 0; i < 20000 && !(reached = moment.reached()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          signalled = std::chrono::steady_clock::now();
+          ::kill(pid, moment.signal);
+        });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(result.exitStatus, 128 + moment.signal) << result.err;
+    EXPECT_TRUE(reached);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    // A thread still writing at the end would have left its file by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    clearTemporaries();
   }
 }
 
