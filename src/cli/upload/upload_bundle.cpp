@@ -16,7 +16,7 @@ namespace ostrevane::cli::upload {
 namespace {
 
 constexpr std::string_view kArchivePrefix = "ostrevane-bundle";
-constexpr std::string_view kArchiveSuffix = ".zip";
+constexpr std::string_view kArchiveName = "bundle.zip";
 
 using Result = core::OstrevaneResult<CollectResponse>;
 
@@ -81,9 +81,12 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
     }
   } endOpenLine{terminal, lineOpen};
 
-  // Removed when this call ends, whatever the way out.
-  adapter::TemporaryPath archive = adapter::TemporaryPath::createFile(
-      kArchivePrefix, kArchiveSuffix, directories.temporaryDirectory);
+  // Removed when this call ends, whatever the way out. The archive is written through a
+  // temporary file beside it, which a termination signal must find there too: the two have a
+  // directory of their own.
+  const adapter::TemporaryPath archiveDirectory =
+      adapter::TemporaryPath::createDirectory(kArchivePrefix, directories.temporaryDirectory);
+  const std::filesystem::path archive = archiveDirectory.path() / kArchiveName;
 
   // The base URI may carry user information ("user:secret@"): never print it.
   maybePrint("Collecting events to " + core::maskUserInfo(context.uris().baseUri()) + " ... ");
@@ -102,9 +105,8 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
 
   BundleCollector collector(context, directories);
   core::OstrevaneResult<void> assembled =
-      request.spool != nullptr
-          ? collector.collectBundle(archive.path(), *request.spool, request.rewrite)
-          : collector.collectBundle(archive.path(), request.events);
+      request.spool != nullptr ? collector.collectBundle(archive, *request.spool, request.rewrite)
+                               : collector.collectBundle(archive, request.events);
   if (assembled.isFailure()) {
     maybePrintln(assembled.failure().message());
     return Result::failure(assembled.failure());
@@ -117,8 +119,8 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
                  .toString();
   http.headers.push_back(
       adapter::HttpHeader{std::string(env::kOstrevaneApiKeyHeader), apiKey->revealForHeader()});
-  http.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
-                                         archive.path()};
+  http.body =
+      adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream", archive};
   http.totalTimeout = request.totalTimeout;
   http.abandon = request.abandon;
   // The client opens the archive for the request and closes it before it returns.

@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "cli/commands/collect_fixture.hpp"
@@ -190,7 +192,7 @@ std::size_t entriesBelow(const std::filesystem::path& directory,
 }
 
 // Whatever the collection is doing when the signal comes (writing a report's attachments on
-// worker threads, waiting for the service), the call ends soon with
+// worker threads, writing the archive, waiting for the service), the call ends soon with
 // 128 + N and leaves nothing in TMPDIR, not even a moment after it ended.
 TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporaryFile) {
   // Many suites, each with its own output, which becomes an attachment of its own.
@@ -209,6 +211,17 @@ TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporar
     }
     report << "</testsuites>\n";
   }
+  // A plain file that takes a while to deflate, since nothing in it repeats.
+  {
+    std::mt19937_64 random(7);
+    std::string bytes(std::size_t{64} << 20, '\0');
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + at, &word, 8);
+    }
+    std::ofstream(work() / "noise.bin", std::ios::binary) << bytes;
+    std::ofstream(work() / "ostrevane.json") << R"({"collect":{"files":{"include":["**/*.bin"]}}})";
+  }
   const auto attachments = [&](std::size_t atLeast) {
     return [this, atLeast] {
       return entriesBelow(tmp(), [](const std::string& name) {
@@ -219,6 +232,12 @@ TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporar
   const auto attachmentsDirectory = [this] {
     return entriesBelow(tmp(), [](const std::string& name) {
              return name.starts_with("ostrevane-attachments");
+           }) > 0;
+  };
+  // libzip writes the archive into a temporary file beside it and renames it at the end.
+  const auto archiveBeingWritten = [this] {
+    return entriesBelow(tmp(), [](const std::string& name) {
+             return name.find(".zip.") != std::string::npos;
            }) > 0;
   };
   std::size_t requestsBefore = 0;
@@ -236,6 +255,7 @@ TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporar
                            {"first attachments", "junit", attachments(100), SIGINT},
                            {"more attachments", "junit", attachments(3000), SIGTERM},
                            {"most attachments", "junit", attachments(12000), SIGINT},
+                           {"archive", "files", archiveBeingWritten, SIGTERM},
                            {"upload", "junit", uploadWaiting, SIGINT}}) {
     SCOPED_TRACE(moment.name);
     requestsBefore = server.requests().size();
