@@ -1,5 +1,6 @@
 #include "adapter/termination_signals_posix.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,12 +44,18 @@ struct State {
   std::condition_variable creationsChanged;
   int creations = 0;
   bool creationsClosed = false;
+  // Held while an OpenOutputLine prints; the termination takes it for good.
+  std::timed_mutex outputLock;
+  int openLines = 0;
 };
 
-// How long ending the process waits for the entries being made, and how long it goes on
-// removing temporary entries that are still there after a first pass.
+// How long ending the process waits for the entries being made, how long it goes on removing
+// temporary entries that are still there after a first pass, and how long it waits for a line
+// being printed, or for standard output to take the line end: a blocked output must not keep
+// the process from ending.
 constexpr auto kCreationWait = std::chrono::seconds(1);
 constexpr auto kRemovalTime = std::chrono::seconds(1);
+constexpr auto kOutputWait = std::chrono::milliseconds(500);
 
 // The depth of TemporaryEntryCreation scopes on this thread.
 thread_local int creationDepth = 0;
@@ -86,11 +93,24 @@ void removeTemporaries(const std::vector<std::filesystem::path>& temporaries) {
   } while (found && std::chrono::steady_clock::now() < deadline);
 }
 
+// Writes a line end after an open output line. The output lock is kept: nothing is printed
+// through an OpenOutputLine after this.
+void endOpenLines(State& s) {
+  if (!s.outputLock.try_lock_for(kOutputWait) || s.openLines == 0) {
+    return;
+  }
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (::poll(&out, 1, static_cast<int>(kOutputWait.count())) == 1 && (out.revents & POLLOUT) != 0) {
+    static_cast<void>(::write(STDOUT_FILENO, "\n", 1));
+  }
+}
+
 // Called with the lock held, which is never given back: no child starts and no temporary entry
 // is made or given up from here on.
 [[noreturn]] void endProcess(State& s) {
   stopCreations(s);
   removeTemporaries(s.temporaries);
+  endOpenLines(s);
   // Not exit(): the other threads are still running, and no static object may be torn down
   // under them.
   ::_exit(exitStatusForSignal(s.received.load()));
@@ -198,6 +218,32 @@ TemporaryEntryCreation::~TemporaryEntryCreation() {
     --s.creations;
   }
   s.creationsChanged.notify_all();
+}
+
+OpenOutputLine::OpenOutputLine(const std::function<void()>& print) {
+  State& s = state();
+  std::lock_guard lock(s.outputLock);
+  print();
+  ++s.openLines;
+}
+
+OpenOutputLine::~OpenOutputLine() {
+  if (m_open) {
+    State& s = state();
+    std::lock_guard lock(s.outputLock);
+    --s.openLines;
+  }
+}
+
+void OpenOutputLine::end(const std::function<void()>& print) {
+  if (!m_open) {
+    return;
+  }
+  State& s = state();
+  std::lock_guard lock(s.outputLock);
+  m_open = false;
+  --s.openLines;
+  print();
 }
 
 namespace signals {

@@ -154,25 +154,44 @@ TEST_F(CollectCommandTest, TheBuildAddressIsPrintedWithItsControlCharactersEscap
   }
 }
 
+// The progress line that the signal finds open is ended, once, as a failure would end it.
 TEST_F(CollectCommandTest, ATerminationSignalDuringTheUploadRemovesTheTemporaryFiles) {
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    int signal;
+    bool verbose;
+  };
+  for (const Case& c :
+       std::vector<Case>{{SIGHUP, false}, {SIGINT, false}, {SIGTERM, false}, {SIGTERM, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.verbose ? " verbose" : ""));
     // The service takes the request and never answers while the signal comes.
     const std::size_t before = server.requests().size();
     server.enqueue({.delay = std::chrono::seconds(60)});
     bool seenBundle = false;
-    ProcessResult result = run({"collect"}, gitHubRun(), std::nullopt, [&](int pid) {
+    std::vector<std::string> words{"collect"};
+    if (c.verbose) {
+      words.insert(words.begin(), "--verbose");
+    }
+    ProcessResult result = run(words, gitHubRun(), std::nullopt, [&](int pid) {
       for (int i = 0; i < 2000 && server.requests().size() == before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       for (const std::string& name : temporaryLeftovers()) {
         seenBundle = seenBundle || name.rfind("ostrevane-bundle", 0) == 0;
       }
-      ::kill(pid, signal);
+      ::kill(pid, c.signal);
     });
-    EXPECT_EQ(result.exitStatus, 128 + signal) << result.err;
+    EXPECT_EQ(result.exitStatus, 128 + c.signal) << result.err;
     EXPECT_TRUE(seenBundle) << "the signal came while the bundle was being sent";
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    if (c.verbose) {
+      // The verbose lines ended the progress line before the signal came.
+      ASSERT_FALSE(result.out.empty());
+      EXPECT_EQ(result.out.back(), '\n');
+      EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << result.out;
+    } else {
+      EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                                server.baseUrl() + " ... \n");
+    }
   }
 }
 
