@@ -1,12 +1,16 @@
 #include "adapter/termination_signals_posix.hpp"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -35,12 +39,81 @@ struct State {
   std::atomic<std::chrono::steady_clock::rep> receivedAt{0};
   std::vector<int> children;
   std::vector<std::filesystem::path> temporaries;
+  // The TemporaryEntryCreation scopes under way; once `creationsClosed`, none begins.
+  std::mutex creationLock;
+  std::condition_variable creationsChanged;
+  int creations = 0;
+  bool creationsClosed = false;
+  // Held while an OpenOutputLine prints; the termination takes it for good.
+  std::timed_mutex outputLock;
+  int openLines = 0;
 };
+
+// How long ending the process waits for the entries being made, how long it goes on removing
+// temporary entries that are still there after a first pass, and how long it waits for a line
+// being printed, or for standard output to take the line end: a blocked output must not keep
+// the process from ending.
+constexpr auto kCreationWait = std::chrono::seconds(1);
+constexpr auto kRemovalTime = std::chrono::seconds(1);
+constexpr auto kOutputWait = std::chrono::milliseconds(500);
+
+// The depth of TemporaryEntryCreation scopes on this thread.
+thread_local int creationDepth = 0;
 
 // Never destroyed: the signal thread runs on while the process's static objects are torn down.
 State& state() {
   static State* const s = new State();
   return *s;
+}
+
+// Lets no new temporary entry be made, and waits for those being made.
+void stopCreations(State& s) {
+  std::unique_lock lock(s.creationLock);
+  s.creationsClosed = true;
+  s.creationsChanged.wait_for(lock, kCreationWait, [&s] { return s.creations == 0; });
+}
+
+// Removes the temporary entries, pass after pass until one finds none left: the thread that
+// owns an entry may be removing it at the same time, and remove_all gives up at the first file
+// that the other removal took from under it; or that thread may just have made an entry inside.
+void removeTemporaries(const std::vector<std::filesystem::path>& temporaries) {
+  const auto deadline = std::chrono::steady_clock::now() + kRemovalTime;
+  bool found = false;
+  do {
+    found = false;
+    for (const auto& path : temporaries) {
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        continue;
+      }
+      found = true;
+      std::error_code ignored;
+      removeTree(path, ignored);
+    }
+  } while (found && std::chrono::steady_clock::now() < deadline);
+}
+
+// Writes a line end after an open output line. The output lock is kept: nothing is printed
+// through an OpenOutputLine after this.
+void endOpenLines(State& s) {
+  if (!s.outputLock.try_lock_for(kOutputWait) || s.openLines == 0) {
+    return;
+  }
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (::poll(&out, 1, static_cast<int>(kOutputWait.count())) == 1 && (out.revents & POLLOUT) != 0) {
+    static_cast<void>(::write(STDOUT_FILENO, "\n", 1));
+  }
+}
+
+// Called with the lock held, which is never given back: no child starts and no temporary entry
+// is made or given up from here on.
+[[noreturn]] void endProcess(State& s) {
+  stopCreations(s);
+  removeTemporaries(s.temporaries);
+  endOpenLines(s);
+  // Not exit(): the other threads are still running, and no static object may be torn down
+  // under them.
+  ::_exit(exitStatusForSignal(s.received.load()));
 }
 
 [[noreturn]] void takeSignals(sigset_t set) {
@@ -68,13 +141,7 @@ State& state() {
     if (s.deferrals > 0 && first) {
       continue;
     }
-    for (const auto& path : s.temporaries) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-    // Not exit(): the other threads are still running, and no static object may be torn down
-    // under them.
-    ::_exit(exitStatusForSignal(s.received.load()));
+    endProcess(s);
   }
 }
 
@@ -128,6 +195,55 @@ TerminationDeferral::~TerminationDeferral() {
   State& s = state();
   std::lock_guard guard(s.lock);
   --s.deferrals;
+}
+
+TemporaryEntryCreation::TemporaryEntryCreation() {
+  if (creationDepth++ > 0) {
+    return;
+  }
+  State& s = state();
+  std::unique_lock lock(s.creationLock);
+  // Once the process has begun to end, it ends before this returns.
+  s.creationsChanged.wait(lock, [&s] { return !s.creationsClosed; });
+  ++s.creations;
+}
+
+TemporaryEntryCreation::~TemporaryEntryCreation() {
+  if (--creationDepth > 0) {
+    return;
+  }
+  State& s = state();
+  {
+    std::lock_guard lock(s.creationLock);
+    --s.creations;
+  }
+  s.creationsChanged.notify_all();
+}
+
+OpenOutputLine::OpenOutputLine(const std::function<void()>& print) {
+  State& s = state();
+  std::lock_guard lock(s.outputLock);
+  print();
+  ++s.openLines;
+}
+
+OpenOutputLine::~OpenOutputLine() {
+  if (m_open) {
+    State& s = state();
+    std::lock_guard lock(s.outputLock);
+    --s.openLines;
+  }
+}
+
+void OpenOutputLine::end(const std::function<void()>& print) {
+  if (!m_open) {
+    return;
+  }
+  State& s = state();
+  std::lock_guard lock(s.outputLock);
+  m_open = false;
+  --s.openLines;
+  print();
 }
 
 namespace signals {

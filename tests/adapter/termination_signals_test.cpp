@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "adapter/child_process.hpp"
 #include "adapter/temporary_path.hpp"
+#include "adapter/tree_removal.hpp"
 #include "support/temp_dir.hpp"
 
 // Installing takes the signals for the whole process, so every test does it inside a death
@@ -90,6 +92,65 @@ TEST(TerminationSignals, EndTheProcessWith128PlusNAfterRemovingTemporaries) {
     const std::vector<std::string> left = namesIn(dir.path());
     ASSERT_EQ(left.size(), 1U);
     EXPECT_EQ(left[0].rfind("given", 0), 0U) << left[0];
+  }
+}
+
+// Makes `count` files directly in `directory`.
+void makeFiles(const fs::path& directory, int count) {
+  for (int i = 0; i < count; ++i) {
+    std::ofstream(directory / ("f" + std::to_string(i))) << "x";
+  }
+}
+
+// Threads that go on making files in a temporary directory, as a report's attachments are
+// written, and the directory's owner removing it at the same time, as a run does at its end:
+// once the signal has ended the process, nothing of it is left.
+TEST(TerminationSignals, EndingStopsTheFilesBeingMadeAndOutlastsTheOwnersRemoval) {
+  struct Case {
+    const char* name;
+    int writers;
+    bool ownerRemoves;
+  };
+  for (const Case& c : std::vector<Case>{{"writers", 8, false}, {"owner removing", 0, true}}) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    EXPECT_EXIT(
+        {
+          installTerminationSignals();
+          TemporaryPath attachments = TemporaryPath::createDirectory("attachments", dir.path());
+          const fs::path inside = attachments.path();
+          std::atomic<int> made{0};
+          for (int t = 0; t < c.writers; ++t) {
+            std::thread([t, inside, &made] {
+              for (int i = 0;; ++i) {
+                const TemporaryEntryCreation creation;
+                std::ofstream(inside / (std::to_string(t) + "-" + std::to_string(i))) << "x";
+                ++made;
+              }
+            }).detach();
+          }
+          while (made.load() < 2000 * c.writers) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          if (c.ownerRemoves) {
+            makeFiles(inside, 20000);
+            std::thread([inside] {
+              // As the root command removes its attachments directory: many files side by side
+              // first, then one entry after another.
+              unlinkFilesInside(inside);
+              std::error_code ignored;
+              for (const auto& entry : fs::directory_iterator(inside, ignored)) {
+                fs::remove(entry.path(), ignored);
+              }
+            }).detach();
+          }
+          ::kill(::getpid(), SIGTERM);
+          waitForTheEnd();
+        },
+        ::testing::ExitedWithCode(exitStatusForSignal(SIGTERM)), "");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{});
   }
 }
 

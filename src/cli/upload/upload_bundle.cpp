@@ -1,11 +1,14 @@
 #include "cli/upload/upload_bundle.hpp"
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
 
 #include "adapter/http_client.hpp"
 #include "adapter/temporary_path.hpp"
+#include "adapter/termination_signals.hpp"
 #include "cli/env/ostrevane_cli_environment.hpp"
 #include "cli/run/print_info.hpp"
 #include "cli/upload/bundle_collector.hpp"
@@ -16,7 +19,7 @@ namespace ostrevane::cli::upload {
 namespace {
 
 constexpr std::string_view kArchivePrefix = "ostrevane-bundle";
-constexpr std::string_view kArchiveSuffix = ".zip";
+constexpr std::string_view kArchiveName = "bundle.zip";
 
 using Result = core::OstrevaneResult<CollectResponse>;
 
@@ -57,37 +60,48 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
   requireIdentityLengths(request);
   const bool quiet = request.progress == Progress::quiet;
   io::Terminal& terminal = context.getTerminal();
-  const auto maybePrint = [&](const std::string& text) {
-    if (!quiet) {
-      terminal.print(text);
+  // The progress line stays open until the outcome ends it; an error raised meanwhile ends
+  // it with a line end, and so does a termination signal that ends the process, so that
+  // whatever is printed next starts a line of its own.
+  std::optional<adapter::OpenOutputLine> openLine;
+  // Runs `print`, which ends the progress line when it is open.
+  const auto endLine = [&](const std::function<void()>& print) {
+    if (openLine) {
+      openLine->end(print);
+      openLine.reset();
+    } else {
+      print();
     }
   };
-  // The progress line stays open until the outcome ends it; an error raised meanwhile ends
-  // it with a line end, so that whatever is printed next starts a line of its own.
-  bool lineOpen = false;
   const auto maybePrintln = [&](const std::string& text) {
     if (!quiet) {
-      terminal.println(text);
-      lineOpen = false;
+      endLine([&] { terminal.println(text); });
     }
   };
   struct EndOpenLine {
     io::Terminal& terminal;
-    const bool& open;
+    std::optional<adapter::OpenOutputLine>& open;
     ~EndOpenLine() {
       if (open) {
-        terminal.println("");
+        open->end([this] { terminal.println(""); });
       }
     }
-  } endOpenLine{terminal, lineOpen};
+  } endOpenLine{terminal, openLine};
 
-  // Removed when this call ends, whatever the way out.
-  adapter::TemporaryPath archive = adapter::TemporaryPath::createFile(
-      kArchivePrefix, kArchiveSuffix, directories.temporaryDirectory);
+  // Removed when this call ends, whatever the way out. The archive is written through a
+  // temporary file beside it, which a termination signal must find there too: the two have a
+  // directory of their own.
+  const adapter::TemporaryPath archiveDirectory =
+      adapter::TemporaryPath::createDirectory(kArchivePrefix, directories.temporaryDirectory);
+  const std::filesystem::path archive = archiveDirectory.path() / kArchiveName;
 
   // The base URI may carry user information ("user:secret@"): never print it.
-  maybePrint("Collecting events to " + core::maskUserInfo(context.uris().baseUri()) + " ... ");
-  lineOpen = !quiet;
+  if (!quiet) {
+    openLine.emplace([&] {
+      terminal.print("Collecting events to " + core::maskUserInfo(context.uris().baseUri()) +
+                     " ... ");
+    });
+  }
 
   std::optional<port::ApiKey> apiKey;
   try {
@@ -97,14 +111,15 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
     return Result::failure(core::CliError{error.what()});
   }
 
-  run::logVerbose(context, "Collecting bundled events");
-  lineOpen = lineOpen && !context.getVerbose();  // a verbose line ends it
+  if (context.getVerbose()) {
+    // A verbose line ends it.
+    endLine([&] { run::logVerbose(context, "Collecting bundled events"); });
+  }
 
   BundleCollector collector(context, directories);
   core::OstrevaneResult<void> assembled =
-      request.spool != nullptr
-          ? collector.collectBundle(archive.path(), *request.spool, request.rewrite)
-          : collector.collectBundle(archive.path(), request.events);
+      request.spool != nullptr ? collector.collectBundle(archive, *request.spool, request.rewrite)
+                               : collector.collectBundle(archive, request.events);
   if (assembled.isFailure()) {
     maybePrintln(assembled.failure().message());
     return Result::failure(assembled.failure());
@@ -117,8 +132,8 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
                  .toString();
   http.headers.push_back(
       adapter::HttpHeader{std::string(env::kOstrevaneApiKeyHeader), apiKey->revealForHeader()});
-  http.body = adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream",
-                                         archive.path()};
+  http.body =
+      adapter::MultipartFilePart{"bundle", "bundle.zip", "application/octet-stream", archive};
   http.totalTimeout = request.totalTimeout;
   http.abandon = request.abandon;
   // The service must get the bundle once: on a connection that a GitHub call or an earlier

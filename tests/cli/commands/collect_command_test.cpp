@@ -4,6 +4,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <thread>
 
 #include "cli/commands/collect_fixture.hpp"
@@ -150,25 +154,149 @@ TEST_F(CollectCommandTest, TheBuildAddressIsPrintedWithItsControlCharactersEscap
   }
 }
 
+// The progress line that the signal finds open is ended, once, as a failure would end it.
 TEST_F(CollectCommandTest, ATerminationSignalDuringTheUploadRemovesTheTemporaryFiles) {
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    int signal;
+    bool verbose;
+  };
+  for (const Case& c :
+       std::vector<Case>{{SIGHUP, false}, {SIGINT, false}, {SIGTERM, false}, {SIGTERM, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.verbose ? " verbose" : ""));
     // The service takes the request and never answers while the signal comes.
     const std::size_t before = server.requests().size();
     server.enqueue({.delay = std::chrono::seconds(60)});
     bool seenBundle = false;
-    ProcessResult result = run({"collect"}, gitHubRun(), std::nullopt, [&](int pid) {
+    std::vector<std::string> words{"collect"};
+    if (c.verbose) {
+      words.insert(words.begin(), "--verbose");
+    }
+    ProcessResult result = run(words, gitHubRun(), std::nullopt, [&](int pid) {
       for (int i = 0; i < 2000 && server.requests().size() == before; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       for (const std::string& name : temporaryLeftovers()) {
         seenBundle = seenBundle || name.rfind("ostrevane-bundle", 0) == 0;
       }
-      ::kill(pid, signal);
+      ::kill(pid, c.signal);
     });
-    EXPECT_EQ(result.exitStatus, 128 + signal) << result.err;
+    EXPECT_EQ(result.exitStatus, 128 + c.signal) << result.err;
     EXPECT_TRUE(seenBundle) << "the signal came while the bundle was being sent";
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    if (c.verbose) {
+      // The verbose lines ended the progress line before the signal came.
+      ASSERT_FALSE(result.out.empty());
+      EXPECT_EQ(result.out.back(), '\n');
+      EXPECT_EQ(result.out.find("\n\n"), std::string::npos) << result.out;
+    } else {
+      EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                                server.baseUrl() + " ... \n");
+    }
+  }
+}
+
+// How many entries there are below `directory` whose names `wanted` accepts; entries that go
+// away while they are counted are left out.
+std::size_t entriesBelow(const std::filesystem::path& directory,
+                         const std::function<bool(const std::string&)>& wanted) {
+  std::size_t count = 0;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    if (wanted(it->path().filename().string())) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Whatever the collection is doing when the signal comes (writing a report's attachments on
+// worker threads, writing the archive, waiting for the service), the call ends soon with
+// 128 + N and leaves nothing in TMPDIR, not even a moment after it ended.
+TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporaryFile) {
+  // Many suites, each with its own output, which becomes an attachment of its own.
+  {
+    std::filesystem::create_directories(work() / "reports");
+    std::ofstream report(work() / "reports" / "TEST-large.xml");
+    report << "<testsuites name='all'>\n";
+    const std::string output(40, 'o');
+    for (int suite = 0; suite < 20000; ++suite) {
+      report << "<testsuite name='s" << suite << "'><testcase name='c' classname='k" << suite
+             << "' time='0.1'/><system-out>";
+      for (int line = 0; line < 20; ++line) {
+        report << output << ' ' << line << '\n';
+      }
+      report << "</system-out></testsuite>\n";
+    }
+    report << "</testsuites>\n";
+  }
+  // A plain file that takes a while to deflate, since nothing in it repeats.
+  {
+    std::mt19937_64 random(7);
+    std::string bytes(std::size_t{64} << 20, '\0');
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + at, &word, 8);
+    }
+    std::ofstream(work() / "noise.bin", std::ios::binary) << bytes;
+    std::ofstream(work() / "ostrevane.json") << R"({"collect":{"files":{"include":["**/*.bin"]}}})";
+  }
+  const auto attachments = [&](std::size_t atLeast) {
+    return [this, atLeast] {
+      return entriesBelow(tmp(), [](const std::string& name) {
+               return name.ends_with("-system-out.txt");
+             }) >= atLeast;
+    };
+  };
+  const auto attachmentsDirectory = [this] {
+    return entriesBelow(tmp(), [](const std::string& name) {
+             return name.starts_with("ostrevane-attachments");
+           }) > 0;
+  };
+  // libzip writes the archive into a temporary file beside it and renames it at the end.
+  const auto archiveBeingWritten = [this] {
+    return entriesBelow(tmp(), [](const std::string& name) {
+             return name.find(".zip.") != std::string::npos;
+           }) > 0;
+  };
+  std::size_t requestsBefore = 0;
+  const auto uploadWaiting = [&] { return server.requests().size() > requestsBefore; };
+  // The service takes the request and never answers.
+  server.setDefaultReply({.delay = std::chrono::seconds(60)});
+  struct Moment {
+    std::string name;
+    std::string collector;
+    std::function<bool()> reached;
+    int signal;
+  };
+  for (const Moment& moment :
+       std::vector<Moment>{{"start", "junit", attachmentsDirectory, SIGTERM},
+                           {"first attachments", "junit", attachments(100), SIGINT},
+                           {"more attachments", "junit", attachments(3000), SIGTERM},
+                           {"most attachments", "junit", attachments(12000), SIGINT},
+                           {"archive", "files", archiveBeingWritten, SIGTERM},
+                           {"upload", "junit", uploadWaiting, SIGINT}}) {
+    SCOPED_TRACE(moment.name);
+    requestsBefore = server.requests().size();
+    bool reached = false;
+    std::chrono::steady_clock::time_point signalled;
+    ProcessResult result =
+        run({"collect", "--enabled", moment.collector}, gitHubRun(), std::nullopt, [&](int pid) {
+          for (int i = 0; i < 20000 && !(reached = moment.reached()); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          signalled = std::chrono::steady_clock::now();
+          ::kill(pid, moment.signal);
+        });
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_EQ(result.exitStatus, 128 + moment.signal) << result.err;
+    EXPECT_TRUE(reached);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    // A thread still writing at the end would have left its file by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    clearTemporaries();
   }
 }
 

@@ -120,6 +120,8 @@ class CommandRunFixture : public ::testing::Test {
 
   // The names of whatever the run left in the private TMPDIR.
   std::vector<std::string> temporaryLeftovers() const { return m_dirs.tmpEntries(); }
+  // Empties the private TMPDIR, so that what one case left does not count against the next.
+  void clearTemporaries() const { m_dirs.clearTmp(); }
 
   // The files under "./build" of the working directory.
   std::vector<std::filesystem::path> buildCopies() const {

@@ -333,7 +333,9 @@ TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
     const auto took = std::chrono::steady_clock::now() - signalled;
 
     EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
-    EXPECT_LT(took, std::chrono::seconds(8));
+    // The completed stage's 3 s, and no more: not 3 s twice over.
+    EXPECT_LT(took, std::chrono::milliseconds(4500));
+    EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\n");
     EXPECT_EQ(std::filesystem::exists(marker), c.commandRuns);
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
     // One line for each upload that was given up on.
@@ -343,6 +345,35 @@ TEST_F(TraceCommandTest, ASignalWhileAnUploadHangsEndsTheCallWithinSeconds) {
     ASSERT_EQ(sent[before + 1].events.size(), 1U);
     EXPECT_EQ(sent[before + 1].events[0].status(), c.ending);
   }
+}
+
+// The completed stage's time after a signal counts from the start of its upload: a command that
+// takes longer than that to end after the signal still has its end uploaded, and the call ends
+// only then.
+TEST_F(TraceCommandTest, ACommandSlowToEndAfterTheSignalStillHasItsEndUploaded) {
+  const std::filesystem::path ready = work() / "ready";
+  // Ends some 4 s after its signal; left alone, after some 30 s with status 9.
+  const std::string script =
+      "trap 'sleep 4; exit 0' TERM; : > \"$0\"; i=0; while [ $i -lt 3000 ]; do sleep 0.01; "
+      "i=$((i+1)); done; exit 9";
+  // The first upload is answered at once, the second after a while, still within the 3 s.
+  server.enqueue({});
+  server.enqueue({.delay = std::chrono::seconds(1)});
+  std::chrono::steady_clock::time_point signalled;
+  ProcessResult result =
+      run({"trace", "--name", "t", "--", "sh", "-c", script, ready.string()}, gitHubRun(),
+          std::nullopt, terminateWhen([&] { return std::filesystem::exists(ready); }, signalled));
+  const auto took = std::chrono::steady_clock::now() - signalled;
+
+  EXPECT_EQ(result.exitStatus, 128 + SIGTERM) << result.err;
+  EXPECT_GE(took, std::chrono::seconds(4));
+  // No upload was given up on.
+  EXPECT_EQ(result.err, "");
+  const std::vector<data::DataEvent> sent = stages();
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_EQ(sent[1].status(), data::DataEventStatus::successful);
+  EXPECT_TRUE(data::attribute(sent[1], Keys::BUILD_STAGE_COMPLETED_AT).has_value());
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 // With a GitHub token and every identity option given, the submitter is the first thing asked

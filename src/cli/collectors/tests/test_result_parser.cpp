@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "adapter/termination_signals.hpp"
 #include "text/whitespace.hpp"
 
 namespace ostrevane::cli::collectors {
@@ -35,7 +36,12 @@ std::optional<data::DataEventAttachment> TestResultParser::maybeCreateAttachment
   }
   const std::filesystem::path file = std::filesystem::absolute(
       attachmentsDir / (dataEventId.toString() + "-" + std::string(name)));
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  std::ofstream out;
+  {
+    // Parsers write attachments on worker threads, which a termination signal does not stop.
+    const adapter::TemporaryEntryCreation creation;
+    out.open(file, std::ios::binary | std::ios::trunc);
+  }
   if (out) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
