@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <exception>
@@ -37,6 +38,19 @@ void callWithoutAWriter(const std::filesystem::path& fifo, const std::function<v
   caller.join();
   if (thrown) {
     std::rethrow_exception(thrown);
+  }
+}
+
+void replaceByNoRegularFile(const std::filesystem::path& path, std::string_view replacement) {
+  if (!std::filesystem::is_regular_file(path)) {
+    return;
+  }
+  std::filesystem::remove(path);
+  if (replacement == "FIFO") {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  } else {
+    ASSERT_EQ(replacement, "folder");
+    std::filesystem::create_directory(path);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace ostrevane::testing {
 
@@ -12,5 +13,9 @@ namespace ostrevane::testing {
 // returns, so that the test ends instead of hanging.
 void callWithoutAWriter(const std::filesystem::path& fifo, const std::function<void()>& call,
                         std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+// Replaces the regular file at `path`, when there still is one, by what `replacement` names: a
+// "FIFO" or a "folder"; for a file found by a search and swapped before it is read.
+void replaceByNoRegularFile(const std::filesystem::path& path, std::string_view replacement);
 
 }  // namespace ostrevane::testing

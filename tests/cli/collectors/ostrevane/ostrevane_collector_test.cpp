@@ -4,7 +4,6 @@
 #include "cli/collectors/ostrevane/ostrevane_collector.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <stdexcept>
@@ -199,14 +198,7 @@ TEST_F(OstrevaneCollectorTest, AFileReplacedByNoRegularFileFailsWithoutWaiting) 
     write("b\x07/ostrevane-2-events.ndjson", kStage + "\n");
     const fs::path second = root() / "b\x07" / "ostrevane-2-events.ndjson";
     onEvent = [&](const data::DataEvent&) {
-      if (fs::is_regular_file(second)) {
-        fs::remove(second);
-        if (c.replacement == "FIFO") {
-          ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
-        } else {
-          fs::create_directory(second);
-        }
-      }
+      ostrevane::testing::replaceByNoRegularFile(second, c.replacement);
     };
     try {
       ostrevane::testing::callWithoutAWriter(second, [&] { collect(); });

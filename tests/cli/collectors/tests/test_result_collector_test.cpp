@@ -358,14 +358,7 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
     write("b\x07/TEST-2" + c.extension, c.report);
     const fs::path second = root() / "b\x07" / ("TEST-2" + c.extension);
     onEvent = [&](const data::DataEvent&) {
-      if (fs::is_regular_file(second)) {
-        fs::remove(second);
-        if (c.replacement == "FIFO") {
-          ASSERT_EQ(::mkfifo(second.c_str(), 0600), 0);
-        } else {
-          fs::create_directory(second);
-        }
-      }
+      ostrevane::testing::replaceByNoRegularFile(second, c.replacement);
     };
     const std::string message =
         "Cannot open report " + root().string() + "/b%07/TEST-2" + c.extension + ": " + c.reason;
