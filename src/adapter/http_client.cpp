@@ -373,6 +373,10 @@ void setTransferOptions(CURL* handle, const HttpClientOptions& options, const st
                         std::chrono::milliseconds totalTimeout) {
   // Verbose output would print the request headers, and with them the API key.
   setOption(handle, CURLOPT_VERBOSE, 0L);
+  // Otherwise curl would set SIGPIPE's action around each transfer and put the old one back, for
+  // the whole process under its other threads, and time name lookups out with SIGALRM. SIGPIPE
+  // stays ignored instead (installTerminationSignals): a write to a socket that the server
+  // closed fails with EPIPE, in the corner cases too where curl's MSG_NOSIGNAL does not reach.
   setOption(handle, CURLOPT_NOSIGNAL, 1L);
   setOption(handle, CURLOPT_URL, target.c_str());
   setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
