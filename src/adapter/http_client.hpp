@@ -86,8 +86,8 @@ class HttpTransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A connection closed or reset by the server before its reply was complete, an empty reply
-// included: worth sending again, unlike a failed TLS handshake.
+// A connection closed or reset by the server before its reply was complete, an empty reply and
+// one cut inside its header block included: worth sending again, unlike a failed TLS handshake.
 class HttpConnectionLostError : public HttpTransportError {
  public:
   using HttpTransportError::HttpTransportError;
