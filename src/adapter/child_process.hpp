@@ -18,7 +18,7 @@ class ChildStartError : public std::system_error {
 void flushStandardStreams();
 
 // A child process started without a shell: it runs in the current directory with this process's
-// standard streams, environment variables and signal mask (that of before
+// standard streams, environment variables, and signal mask and SIGPIPE action (those of before
 // installTerminationSignals). Until it has been waited for, the termination signals this process
 // receives are forwarded to it (termination_signals.hpp). Move-only; destroying a child that was
 // not waited for waits for it, so no zombie is left behind.

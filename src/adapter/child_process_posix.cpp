@@ -71,7 +71,11 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& arguments) {
   // child must not inherit that, or it could not be stopped by them.
   const sigset_t mask = signals::childSignalMask();
   posix_spawnattr_setsigmask(&attributes, &mask);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // Nor SIGPIPE ignored, when that is our doing: a command's pipes keep their usual behaviour
+  // (`yes | head -1` ends).
+  const sigset_t defaults = signals::childDefaultSignals();
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   int error = 0;
   const int pid = signals::startChild([&] {
     pid_t started = 0;

@@ -58,6 +58,8 @@ struct CurlStringDeleter {
 using CurlString = std::unique_ptr<char, CurlStringDeleter>;
 
 constexpr std::string_view kClientErrorPrefix = "Client Error: ";
+// What curl's error buffer says of a connection that ended before any reply (CURLE_GOT_NOTHING).
+constexpr std::string_view kEmptyReply = "Empty reply from server";
 
 // Called on first use rather than from a static object, so that nothing runs before main and
 // a program that never sends a request never initialises libcurl.
@@ -280,6 +282,8 @@ class ReplyReader {
   ReplyReader(const ReplyReader&) = delete;
   ReplyReader& operator=(const ReplyReader&) = delete;
 
+  // Whether the blank line that ends the final reply's header block came.
+  bool headEnded() const noexcept { return m_headEnded; }
   // Whether the transfer was stopped because a 2xx body went past its limit.
   bool tooLarge() const noexcept { return m_tooLarge; }
   // Whether the transfer was stopped after the part of an unused body that is kept.
@@ -312,7 +316,10 @@ class ReplyReader {
     if (line.rfind("HTTP/", 0) == 0) {
       // A new status line: an interim (1xx) reply's headers are not the final reply's.
       headers.clear();
-    } else if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+      m_headEnded = false;
+    } else if (line.empty()) {
+      m_headEnded = true;
+    } else if (line.front() == ' ' || line.front() == '\t') {
       if (!headers.empty()) {
         headers.back().value += ' ';
         headers.back().value += trimBlanks(line);
@@ -353,6 +360,7 @@ class ReplyReader {
   const std::vector<std::string>& m_secrets;
   std::optional<std::size_t> m_limit{};
   bool m_used = false;
+  bool m_headEnded = false;
   bool m_tooLarge = false;
   HttpResponse m_response{};
 };
@@ -373,6 +381,10 @@ void setTransferOptions(CURL* handle, const HttpClientOptions& options, const st
                         std::chrono::milliseconds totalTimeout) {
   // Verbose output would print the request headers, and with them the API key.
   setOption(handle, CURLOPT_VERBOSE, 0L);
+  // Otherwise curl would set SIGPIPE's action around each transfer and put the old one back, for
+  // the whole process under its other threads, and time name lookups out with SIGALRM. SIGPIPE
+  // stays ignored instead (installTerminationSignals): a write to a socket that the server
+  // closed fails with EPIPE, in the corner cases too where curl's MSG_NOSIGNAL does not reach.
   setOption(handle, CURLOPT_NOSIGNAL, 1L);
   setOption(handle, CURLOPT_URL, target.c_str());
   setOption(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -488,6 +500,12 @@ HttpResponse outcome(CURLcode code, ReplyReader& reader, const HttpRequest& requ
                      std::string_view cause) {
   switch (code) {
     case CURLE_OK:
+      if (!reader.headEnded()) {
+        // curl takes a status line, and the header lines after it, that a closed connection cut
+        // off for a whole reply without a body. The connection ended before the reply: it fails
+        // as one that ended before any reply does, in curl's words for that.
+        return outcome(CURLE_GOT_NOTHING, reader, request, kEmptyReply);
+      }
       return reader.take();
     case CURLE_WRITE_ERROR:
       if (reader.cutShort()) {

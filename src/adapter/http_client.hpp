@@ -86,8 +86,8 @@ class HttpTransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A connection closed or reset by the server before its reply was complete, an empty reply
-// included: worth sending again, unlike a failed TLS handshake.
+// A connection closed or reset by the server before its reply was complete, an empty reply and
+// one cut inside its header block included: worth sending again, unlike a failed TLS handshake.
 class HttpConnectionLostError : public HttpTransportError {
  public:
   using HttpTransportError::HttpTransportError;
@@ -139,7 +139,9 @@ struct HttpClientOptions {
 // never logs a request. Not for concurrent use; a client keeps its connections open for reuse,
 // but for those of requests that ask for a connection of their own (HttpRequest::ownConnection).
 // Between requests it holds only close-on-exec descriptors: a child process started then
-// inherits none of them.
+// inherits none of them. It never changes a signal's action: a process that sends through it
+// ignores SIGPIPE (installTerminationSignals does), so that a connection closed by the server
+// cannot end it.
 class HttpClient {
  public:
   explicit HttpClient(HttpClientOptions options = {});

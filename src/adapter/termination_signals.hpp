@@ -19,6 +19,10 @@ namespace ostrevane::adapter {
 // every thread started later, and a thread of its own takes them. A signal that was ignored
 // when this is called stays ignored. Later calls do nothing. Throws std::system_error when the
 // thread cannot be started.
+//
+// It also ignores SIGPIPE for the whole process, so that a closed standard output or socket
+// never ends it: a write there fails with EPIPE instead. A ChildProcess starts with SIGPIPE as
+// it was before this call.
 void installTerminationSignals();
 
 // The first termination signal received since installTerminationSignals(), 0 for none.

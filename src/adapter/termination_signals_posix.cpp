@@ -33,6 +33,8 @@ struct State {
   std::mutex lock;
   bool installed = false;
   sigset_t childMask{};
+  // Whether SIGPIPE was ignored before it was ignored here.
+  bool sigpipeWasIgnored = false;
   int deferrals = 0;
   std::atomic<int> received{0};
   // When `received` was set, as steady-clock ticks; written before it.
@@ -168,8 +170,17 @@ void installTerminationSignals() {
       ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
       throw;
     }
+    // A reader that stopped early (`| head -1`) must not end the run before its upload and the
+    // removal of its files: a write to it fails with EPIPE instead, and what cannot be printed
+    // is dropped, as on a full disk.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction pipeBefore {};
+    ::sigaction(SIGPIPE, &ignore, &pipeBefore);
     std::lock_guard guard(s.lock);
     s.childMask = before;
+    s.sigpipeWasIgnored = pipeBefore.sa_handler == SIG_IGN;
     s.installed = true;
   });
 }
@@ -257,6 +268,17 @@ sigset_t childSignalMask() {
   sigset_t current;
   ::pthread_sigmask(SIG_BLOCK, nullptr, &current);
   return current;
+}
+
+sigset_t childDefaultSignals() {
+  State& s = state();
+  std::lock_guard guard(s.lock);
+  sigset_t set;
+  sigemptyset(&set);
+  if (s.installed && !s.sigpipeWasIgnored) {
+    sigaddset(&set, SIGPIPE);
+  }
+  return set;
 }
 
 int startChild(const std::function<int()>& spawn) {

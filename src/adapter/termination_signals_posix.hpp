@@ -16,6 +16,11 @@ namespace ostrevane::adapter::signals {
 // the calling thread's own when they were not.
 sigset_t childSignalMask();
 
+// The signals a child starts with at their default actions: SIGPIPE, which
+// installTerminationSignals ignores, unless it was ignored before; none when the signals were
+// not installed.
+sigset_t childDefaultSignals();
+
 // Runs `spawn`, which starts a child and returns its process id (not positive when it started
 // none), and forwards the termination signals to that child from then on, the one already
 // received included.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/loopback_server.hpp"
+#include "support/raw_reply_server.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_certificates.hpp"
@@ -513,6 +514,63 @@ TEST(HttpClient, AConnectionClosedWithoutReplyIsALostConnection) {
     EXPECT_EQ(message.find("token=abc"), std::string::npos) << message;
   }
   EXPECT_EQ(client.send({.method = "GET", .uri = server.baseUrl() + "/next"}).status, 200);
+}
+
+struct CutCase {
+  const char* name;
+  // What the server sends before it closes the connection.
+  std::string reply;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class AReplyCutInsideItsHead : public ::testing::TestWithParam<CutCase> {};
+
+// curl alone takes what came of a header block that never ended for a whole reply without a
+// body. The connection ended before the reply did: it fails as one that sent nothing at all.
+TEST_P(AReplyCutInsideItsHead, IsALostConnectionAsWithoutAnyReply) {
+  testing::RawReplyServer server;
+  server.enqueue("");
+  server.enqueue(GetParam().reply);
+  HttpClient client;
+  const HttpRequest request{.method = "GET", .uri = server.baseUrl() + "/cut"};
+  const auto lost = [&]() -> std::string {
+    try {
+      const HttpResponse response = client.send(request);
+      return "a reply of status " + std::to_string(response.status);
+    } catch (const HttpConnectionLostError& error) {
+      return error.what();
+    }
+  };
+
+  const std::string withoutReply = lost();
+  EXPECT_EQ(withoutReply.rfind("HTTP GET " + server.baseUrl() + " failed: ", 0), 0u)
+      << withoutReply;
+  EXPECT_EQ(lost(), withoutReply);
+  // The default reply, whole.
+  EXPECT_EQ(client.send(request).body, "{}");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HttpClient, AReplyCutInsideItsHead,
+    ::testing::Values(
+        CutCase{"TheStatusLineOnly", "HTTP/1.1 200 OK\r\n"},
+        CutCase{"InAHeaderName", "HTTP/1.1 200 OK\r\nContent-Le"},
+        CutCase{"BeforeTheBlankLine", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"},
+        // The interim reply's head ended; the final one's did not.
+        CutCase{"AfterAnInterimReply", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"}),
+    [](const ::testing::TestParamInfo<CutCase>& c) { return std::string(c.param.name); });
+
+TEST(HttpClient, AReplyAfterAnInterimOneIsWhole) {
+  testing::RawReplyServer server;
+  server.enqueue("HTTP/1.1 100 Continue\r\n\r\n" + testing::RawReplyServer::wholeReply(200, "[]"));
+  HttpClient client;
+
+  const HttpResponse response = client.send({.method = "GET", .uri = server.baseUrl() + "/"});
+
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.body, "[]");
+  EXPECT_EQ(response.header("Connection"), "close");
 }
 
 // curl sends a request again by itself, on a new connection, when one that it reused ends without

@@ -2,106 +2,21 @@
 // working directory and a private TMPDIR (where the attachments directory goes).
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "support/ci_environment.hpp"
 #include "support/process_runner.hpp"
+#include "support/raw_reply_server.hpp"
 #include "support/run_directories.hpp"
 
 namespace ostrevane::cli {
 namespace {
 
 using ostrevane::testing::ProcessResult;
+using ostrevane::testing::RawReplyServer;
 using ostrevane::testing::RunDirectories;
-
-// A server on 127.0.0.1 that takes one request, answers 200 with "{}" and keeps the request's
-// head. The loopback server of the other tests cannot stand in: the packaged cpp-httplib answers
-// 414 to any request line over 8 KiB, a bound built into its library, and an upload address
-// holding a value near the 64 KiB limit is longer.
-class OneRequestServer {
- public:
-  OneRequestServer() {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof(address);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(m_listener, 1) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      throw std::runtime_error("one-request server: cannot listen on 127.0.0.1");
-    }
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { serve(); });
-  }
-
-  ~OneRequestServer() {
-    stop();
-    ::close(m_listener);
-  }
-
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-
-  // The request line and headers received, empty when nothing came; the server stops first.
-  const std::string& head() {
-    stop();
-    return m_head;
-  }
-
- private:
-  void serve() {
-    const int connection = ::accept(m_listener, nullptr, nullptr);
-    if (connection < 0) {
-      return;
-    }
-    std::string received;
-    const auto readMore = [&] {
-      char buffer[65536];
-      const ssize_t count = ::recv(connection, buffer, sizeof(buffer), 0);
-      received.append(buffer, count > 0 ? static_cast<std::size_t>(count) : 0U);
-      return count > 0;
-    };
-    std::size_t headEnd = std::string::npos;
-    while ((headEnd = received.find("\r\n\r\n")) == std::string::npos && readMore()) {
-    }
-    if (headEnd != std::string::npos) {
-      m_head = received.substr(0, headEnd);
-      // The whole body before the answer, sent with a length or in chunks.
-      const std::size_t length = m_head.find("\r\nContent-Length: ");
-      const std::size_t bodyEnd = length == std::string::npos
-                                      ? std::string::npos
-                                      : headEnd + 4 + std::stoul(m_head.substr(length + 18));
-      while ((bodyEnd != std::string::npos ? received.size() < bodyEnd
-                                           : !received.ends_with("\r\n0\r\n\r\n")) &&
-             readMore()) {
-      }
-      const std::string reply =
-          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-          "Connection: close\r\n\r\n{}";
-      static_cast<void>(::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL));
-    }
-    ::close(connection);
-  }
-
-  void stop() {
-    if (m_thread.joinable()) {
-      // Wakes an accept that is still waiting.
-      ::shutdown(m_listener, SHUT_RDWR);
-      m_thread.join();
-    }
-  }
-
-  int m_listener = -1;
-  int m_port = 0;
-  std::thread m_thread;
-  std::string m_head;
-};
 
 // The value of the query parameter `name` in the request line of `head`, as sent.
 std::string queryParameter(const std::string& head, const std::string& name) {
@@ -365,7 +280,10 @@ TEST_F(OstrevaneBinaryTest, ATemplatedValueAtTheLimitOnceTrimmedIsUploaded) {
   };
   for (const auto& [value, message] : cases) {
     SCOPED_TRACE(message);
-    OneRequestServer server;
+    // The loopback server of the other tests cannot stand in: the packaged cpp-httplib answers
+    // 414 to any request line over 8 KiB, and an upload address holding a value near the 64 KiB
+    // limit is longer.
+    RawReplyServer server;
     const env::Environment::Entries gitHub = testing::gitHubVariables();
     std::map<std::string, std::string> environment(gitHub.begin(), gitHub.end());
     environment.insert({{"TMPDIR", tmp().string()}, {"OSTREVANE_API_KEY", "k"}, {"V", value}});
@@ -377,13 +295,14 @@ TEST_F(OstrevaneBinaryTest, ATemplatedValueAtTheLimitOnceTrimmedIsUploaded) {
       EXPECT_EQ(result.exitStatus, 0) << result.err;
       EXPECT_EQ(result.err, "");
       // Compared whole, but not printed whole.
-      const std::string sent = queryParameter(server.head(), "build");
+      ASSERT_EQ(server.heads().size(), 1U);
+      const std::string sent = queryParameter(server.heads()[0], "build");
       EXPECT_TRUE(sent == value) << sent.size() << " bytes: " << sent.substr(0, 80);
     } else {
       EXPECT_EQ(result.exitStatus, 1);
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, message);
-      EXPECT_EQ(server.head(), "");
+      EXPECT_TRUE(server.heads().empty());
     }
     EXPECT_EQ(attachmentDirectories(), 0U);
   }

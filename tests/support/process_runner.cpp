@@ -53,6 +53,9 @@ ProcessResult runProcess(const ProcessCommand& command) {
   Pipe in = makePipe();
   Pipe out = makePipe();
   Pipe err = makePipe();
+  if (command.output == ProcessCommand::Output::closed) {
+    closeFd(out.read);
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -88,6 +91,11 @@ ProcessResult runProcess(const ProcessCommand& command) {
   sigemptyset(&defaults);
   for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
     sigaddset(&defaults, signal);
+  }
+  // This process ignores SIGPIPE (ignoreSigpipeOnce), and a child inherits that unless it is
+  // set back.
+  if (!command.sigpipeIgnored) {
+    sigaddset(&defaults, SIGPIPE);
   }
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
@@ -173,8 +181,12 @@ ProcessResult runProcess(const ProcessCommand& command) {
       char buffer[65536];
       ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (fds[i].fd == out.read ? result.out : result.err)
-            .append(buffer, static_cast<std::size_t>(n));
+        const bool output = fds[i].fd == out.read;
+        (output ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        if (output && command.output == ProcessCommand::Output::closedAfterFirstLine &&
+            result.out.find('\n') != std::string::npos) {
+          closeFd(out.read);
+        }
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         closeFd(fds[i].fd == out.read ? out.read : err.read);
       }

@@ -27,6 +27,14 @@ struct ProcessCommand {
   // Called on a thread of its own once the child has started, with its process id, e.g. to
   // send it a signal; runProcess returns only after it has returned.
   std::function<void(int pid)> whileRunning{};
+  // What becomes of standard output: captured whole into `out`; or a pipe whose reading end is
+  // closed before the child starts, or once the first line end has been read (`out` then holds
+  // what was read), as under a reader that stops early (`| head -1`). Every write after that
+  // fails with EPIPE, or raises SIGPIPE where that is not ignored.
+  enum class Output { captured, closed, closedAfterFirstLine };
+  Output output = Output::captured;
+  // Starts the child with SIGPIPE ignored, as a parent that ignores it leaves it.
+  bool sigpipeIgnored = false;
 };
 
 struct ProcessResult {
@@ -39,8 +47,8 @@ struct ProcessResult {
 };
 
 // Runs a child to its end, capturing standard output and standard error separately. The child
-// starts with no signal blocked and SIGHUP, SIGINT and SIGTERM at their default actions, whatever
-// this test process inherited.
+// starts with no signal blocked and SIGHUP, SIGINT, SIGTERM and SIGPIPE (unless
+// `sigpipeIgnored`) at their default actions, whatever this test process inherited or set.
 // Throws std::runtime_error when the program cannot be started.
 ProcessResult runProcess(const ProcessCommand& command);
 

@@ -52,14 +52,21 @@ bool isTransient(const adapter::HttpResponse& reply) {
 }
 
 // The wait that "Retry-After" asks for when it gives whole seconds; absent otherwise (an HTTP
-// date, which GitHub does not send, counts as absent).
+// date, which GitHub does not send, counts as absent). A count of more than 9 digits, leading
+// zeros aside, is longer than any wait the client takes: it comes back as the longest duration.
 std::optional<milliseconds> retryAfter(const adapter::HttpResponse& reply) {
-  const std::string value(text::trim(reply.header("Retry-After").value_or("")));
-  if (value.empty() || value.size() > 9 ||
+  const std::string header = reply.header("Retry-After").value_or("");
+  const std::string_view value = text::trim(header);
+  if (value.empty() ||
       !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
-  return std::chrono::seconds(std::stoll(value));
+  const std::string_view digits =
+      value.substr(std::min(value.find_first_not_of('0'), value.size()));
+  if (digits.size() > 9) {
+    return milliseconds::max();
+  }
+  return std::chrono::seconds(digits.empty() ? 0 : std::stoll(std::string(digits)));
 }
 
 // `error` of the HTTP client, of the same kind, with " (<method> <target>)" after its text: the

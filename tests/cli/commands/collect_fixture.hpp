@@ -74,6 +74,15 @@ class CommandRunFixture : public ::testing::Test {
                     const std::map<std::string, std::string>& variables,
                     std::optional<std::string> baseUrl = std::nullopt,
                     std::function<void(int pid)> whileRunning = {}) {
+    ostrevane::testing::ProcessCommand call = processCommand(words, variables, std::move(baseUrl));
+    call.whileRunning = std::move(whileRunning);
+    return ostrevane::testing::runProcess(call);
+  }
+
+  // What run() runs, for a test that sets more of it (the child's output, its signals).
+  ostrevane::testing::ProcessCommand processCommand(
+      const std::vector<std::string>& words, const std::map<std::string, std::string>& variables,
+      std::optional<std::string> baseUrl = std::nullopt) const {
     std::map<std::string, std::string> environment = baseVariables();
     for (const auto& [name, value] : variables) {
       if (value.empty()) {
@@ -85,10 +94,7 @@ class CommandRunFixture : public ::testing::Test {
     std::vector<std::string> arguments{OSTREVANE_BINARY,
                                        "--base-url=" + baseUrl.value_or(server.baseUrl())};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    return ostrevane::testing::runProcess({.arguments = arguments,
-                                           .environment = environment,
-                                           .workingDirectory = work(),
-                                           .whileRunning = std::move(whileRunning)});
+    return {.arguments = arguments, .environment = environment, .workingDirectory = work()};
   }
 
   // Every upload the server received, in order, with its bundle opened.

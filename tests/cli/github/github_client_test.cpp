@@ -642,7 +642,15 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"NotFound", {.status = 404}, false},
         RetryCase{"NotImplemented", {.status = 501}, false},
         // Asks for more than the client waits: the reply is the result.
-        RetryCase{"RetryAfterTooLong", {.status = 503, .headers = {{"Retry-After", "2"}}}, false}),
+        RetryCase{"RetryAfterTooLong", {.status = 503, .headers = {{"Retry-After", "2"}}}, false},
+        RetryCase{"RetryAfterOfTwentyDigits",
+                  {.status = 503, .headers = {{"Retry-After", "12345678901234567890"}}},
+                  false},
+        // Long, but no wait: the count is what matters, not its digits.
+        RetryCase{"RetryAfterOfTwentyZeros",
+                  {.status = 503, .headers = {{"Retry-After", "00000000000000000000"}}},
+                  true,
+                  "answered 503; attempt 2 of 3 in 0 s"}),
     caseName<RetryCase>);
 
 TEST(GitHubRetries, GiveUpAfterTheLastAttemptWithItsReplyNamingThePage) {
