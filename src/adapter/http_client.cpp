@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "text/ascii.hpp"
+#include "text/secret_spellings.hpp"
 
 namespace ostrevane::adapter {
 namespace {
@@ -239,37 +239,12 @@ std::string madeUpReason(std::string_view kind, std::string_view cause) {
   return reason;
 }
 
-// The length to cut `kept` to so that the cut splits no occurrence of a secret: none that starts
-// in `kept` and goes on into `after`, the bytes received after it (a secret still going on where
-// `after` ends counts as one). The cut goes back to the start of each such occurrence, and again
-// for any that the new cut splits.
-std::size_t cutBeforeSplitSecrets(std::string_view kept, std::string_view after,
-                                  const std::vector<std::string>& secrets) {
-  std::size_t cut = kept.size();
-  for (bool moved = true; moved;) {
-    moved = false;
-    for (const std::string_view secret : secrets) {
-      // Every start from which the secret would reach past the cut.
-      for (std::size_t start = cut - std::min(cut, secret.size() - 1); start < cut; ++start) {
-        const std::string_view before = kept.substr(start, secret.size());
-        const std::string_view rest = secret.substr(before.size());
-        if (secret.starts_with(before) && rest.starts_with(after.substr(0, rest.size()))) {
-          cut = start;
-          moved = true;
-          break;
-        }
-      }
-    }
-  }
-  return cut;
-}
-
 // Reads the reply into an HttpResponse within the client's limits. curl points at it while a
 // transfer runs, so it neither moves nor copies.
 class ReplyReader {
  public:
   ReplyReader(CURL* handle, const HttpClientOptions& options,
-              std::optional<std::size_t> maxBodySize, const std::vector<std::string>& secrets)
+              std::optional<std::size_t> maxBodySize, const text::SecretSpellings& secrets)
       : m_handle(handle),
         m_maxBodySize(maxBodySize.value_or(options.maxBodySize)),
         m_maxUnusedBodySize(options.maxUnusedBodySize),
@@ -347,8 +322,10 @@ class ReplyReader {
       m_tooLarge = true;
     } else {
       const std::size_t room = *m_limit - body.size();
-      body.append(data.substr(0, room));
-      body.resize(cutBeforeSplitSecrets(body, data.substr(room), m_secrets));
+      const std::size_t cap = body.size() + room;
+      // The bytes after the cap tell whether a secret spelled across it goes on.
+      body.append(data);
+      body.resize(m_secrets.cutBefore(body, cap));
       m_response.bodyTruncated = true;
     }
     return 0;
@@ -357,7 +334,7 @@ class ReplyReader {
   CURL* m_handle;
   std::size_t m_maxBodySize;
   std::size_t m_maxUnusedBodySize;
-  const std::vector<std::string>& m_secrets;
+  const text::SecretSpellings& m_secrets;
   std::optional<std::size_t> m_limit{};
   bool m_used = false;
   bool m_headEnded = false;
@@ -608,7 +585,7 @@ struct HttpClient::Impl {
   // so it lives only while a request runs; the share, whose sockets are close-on-exec, stays.
   ShareHandle share;
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  std::vector<std::string> secrets;
+  text::SecretSpellings secrets;
 
   EasyHandle freshHandle() {
     ensureCurlInitialised();
@@ -683,10 +660,7 @@ void HttpClient::addSecret(std::string_view text) {
   if (!m_impl) {
     throw std::logic_error("HttpClient used after it was moved from");
   }
-  if (!text.empty() &&
-      std::find(m_impl->secrets.begin(), m_impl->secrets.end(), text) == m_impl->secrets.end()) {
-    m_impl->secrets.emplace_back(text);
-  }
+  m_impl->secrets.add(text);
 }
 
 }  // namespace ostrevane::adapter

@@ -71,8 +71,8 @@ struct HttpResponse {
   // first `HttpClientOptions::maxUnusedBodySize` bytes are read; see `bodyTruncated`.
   std::string body{};
   // True when a reply that is not 2xx had a longer body than the client reads: `body` holds its
-  // start (up to a registered secret that the cut would split, see HttpClient::addSecret), the
-  // rest was not read and the connection was closed.
+  // start (up to a spelling of a registered secret that the cut would split, see
+  // HttpClient::addSecret), the rest was not read and the connection was closed.
   bool bodyTruncated = false;
 
   // The value of the first header named `name`, compared without regard to ASCII case.
@@ -161,10 +161,11 @@ class HttpClient {
 
   // A text that no reply body this client returns holds in part, such as a secret of the run
   // that a reply may quote back: where the body of a reply that is not 2xx is cut at
-  // `maxUnusedBodySize`, the cut goes back to the start of any occurrence of such a text that it
-  // would split, as far as the bytes received show (an occurrence running past them counts as
-  // whole). Masking, which finds whole occurrences only, then leaves nothing of it. Taken as it
-  // is; register before sending.
+  // `maxUnusedBodySize`, the cut goes back to the start of any spelling of such a text that it
+  // would split (as it is, percent-encoded or JSON-escaped: see text::SecretSpellings), as far
+  // as the bytes received show (a spelling running past them counts as whole). Masking, which
+  // finds whole spellings only, then leaves nothing of it. Taken as it is; register before
+  // sending.
   void addSecret(std::string_view text);
 
  private:

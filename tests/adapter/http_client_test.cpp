@@ -398,23 +398,31 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-// A registered secret that a body quotes is kept whole for masking to find, or not kept at all:
-// wherever it lies across the cap, the cut goes back to its start. One not registered is cut.
+// A registered secret that a body quotes, as it is, percent-encoded or JSON-escaped, is kept
+// whole for masking to find, or not kept at all: wherever it lies across the cap, the cut goes
+// back to its start. One not registered is cut.
 TEST(HttpClient, TheCutOfAnUnusedBodyGoesBackToTheStartOfASecretThatItWouldSplit) {
   const std::size_t cap = HttpClientOptions{}.maxUnusedBodySize;
   const std::string token = "ghp_Abcdefghij0123456789abcdefghij01";
+  const std::string key = "ak/Q7+Zr9=xYb4/Tn+Wp2=Lc";
   const std::string other = "unregistered-0123456789";
+  const std::vector<std::string> spellings = {
+      token, "ak%2FQ7%2bZr9%3DxYb4%2fTn+Wp2%3dLc", R"(ak\/Q7\u002BZr9\u003dxYb4\/Tn+Wp2=Lc)",
+      R"(\u0067hp_Abcdefghij%30123456789abcdefghij0\u0031)"};
   LoopbackServer server;
   HttpClient client;
   client.addSecret(token);
-  for (const std::string& quoted : {token, other}) {
+  client.addSecret(key);
+  std::vector<std::string> quotes = spellings;
+  quotes.push_back(other);
+  for (const std::string& quoted : quotes) {
     for (std::size_t at = cap - quoted.size() - 1; at <= cap + 1; ++at) {
       SCOPED_TRACE(quoted + " at " + std::to_string(at));
       std::string body(cap + 256, '.');
       body.replace(at, quoted.size(), quoted);
       server.enqueue({.status = 404, .body = body});
       const auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/"});
-      const bool split = quoted == token && at < cap && at + quoted.size() > cap;
+      const bool split = quoted != other && at < cap && at + quoted.size() > cap;
       EXPECT_TRUE(response.bodyTruncated);
       EXPECT_EQ(response.body.size(), split ? at : cap);
       EXPECT_EQ(response.body, body.substr(0, response.body.size()));
@@ -447,27 +455,58 @@ TEST_P(SecretsAtTheCut, KeepWhatTheBytesAfterTheCutShow) {
   EXPECT_EQ(response.body, c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(HttpClient, SecretsAtTheCut,
-                         ::testing::Values(
-                             // The bytes after the cap show that the secret does not go on.
-                             SplitCase{"ANearMissIsCutAtTheCap",
-                                       {"SECRET-0123456789"},
-                                       "................SECRET-0000000000",
-                                       "................SECR"},
-                             SplitCase{"ASecretEndingAtTheCapStaysWhole",
-                                       {"SECRET-0123456789"},
-                                       "...SECRET-0123456789.....",
-                                       "...SECRET-0123456789"},
-                             // Going back to the start of the one, the cut would split the other.
-                             SplitCase{"OverlappingSecretsGoTogether",
-                                       {"AAAA1111BBBB", "1111BBBBCCCC"},
-                                       "........AAAA1111BBBBCCCC....",
-                                       "........"},
-                             SplitCase{"TwoSecretsInARow",
-                                       {"AAAA1111BBBB", "CCCC2222DDDD"},
-                                       "....AAAA1111BBBBCCCC2222DDDD",
-                                       "....AAAA1111BBBB"}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    HttpClient, SecretsAtTheCut,
+    ::testing::Values(
+        // The bytes after the cap show that the secret does not go on.
+        SplitCase{"ANearMissIsCutAtTheCap",
+                  {"SECRET-0123456789"},
+                  "................SECRET-0000000000",
+                  "................SECR"},
+        SplitCase{"ASecretEndingAtTheCapStaysWhole",
+                  {"SECRET-0123456789"},
+                  "...SECRET-0123456789.....",
+                  "...SECRET-0123456789"},
+        // Going back to the start of the one, the cut would split the other.
+        SplitCase{"OverlappingSecretsGoTogether",
+                  {"AAAA1111BBBB", "1111BBBBCCCC"},
+                  "........AAAA1111BBBBCCCC....",
+                  "........"},
+        SplitCase{"TwoSecretsInARow",
+                  {"AAAA1111BBBB", "CCCC2222DDDD"},
+                  "....AAAA1111BBBBCCCC2222DDDD",
+                  "....AAAA1111BBBB"},
+        // The cap falls inside one escape of a spelled secret.
+        SplitCase{"APercentEncodedSecret",
+                  {"ak/Q7+Zr9=xY"},
+                  "..........ak%2FQ7%2bZr9%3DxY...",
+                  ".........."},
+        SplitCase{"AJsonEscapedSecret", {"ak/Q7+Zr9=xY"}, R"(....ak\/Q7\u002BZr9=xY...)", "...."},
+        SplitCase{"ASpelledNearMissIsCutAtTheCap",
+                  {"ak/Q7+Zr9=xY"},
+                  R"(.......ak\/Q7\u002BZr9=xZ...)",
+                  R"(.......ak\/Q7\u002BZ)"},
+        SplitCase{"OverlappingSpelledSecretsGoTogether",
+                  {"AAAA1111BBBB", "1111BBBBCCCC"},
+                  "....AAAA%31111BBBB%43CCC....",
+                  "...."}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// The bytes received end inside a spelling of a secret that began before the cap: as far as they
+// show, it goes on past the cap.
+TEST(HttpClient, ASpellingThatTheBytesReceivedEndInsideCountsAsWhole) {
+  LoopbackServer server;
+  server.enqueue({.status = 404,
+                  .body = ".ak%2FQ7%2BZr9",
+                  .chunked = true,
+                  .repeats = 2,
+                  .chunkPause = std::chrono::milliseconds(50)});
+  HttpClient client({.maxUnusedBodySize = 20});
+  client.addSecret("ak/Q7+Zr9=xY");
+  const auto response = client.send({.method = "GET", .uri = server.baseUrl() + "/"});
+  EXPECT_TRUE(response.bodyTruncated);
+  EXPECT_EQ(response.body, ".ak%2FQ7%2BZr9.");
+}
 
 TEST(HttpClient, A2xxBodyOverTheLimitIsAnErrorNamingTheLimit) {
   LoopbackServer server;
