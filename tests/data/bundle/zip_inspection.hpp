@@ -94,7 +94,7 @@ inline std::vector<ArchiveEntry> readArchive(const std::filesystem::path& path) 
 
 // Why `path` is not a whole archive: libzip cannot open it with its consistency checks, or a
 // member does not read to its end with the right CRC. nullopt for a whole archive. The members
-// are read in pieces and not kept, so an archive of any size can be checked.
+// are read a megabyte at a time and not kept, so an archive of any size can be checked.
 inline std::optional<std::string> archiveFault(const std::filesystem::path& path) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
