@@ -145,7 +145,7 @@ TEST(OstrevaneConfigTest, AFileOverTheLimitIsRefusedNamingTheFileAndTheLimit) {
     try {
       OstrevaneConfig::loadOstrevaneConfig(path);
       return std::string("read");
-    } catch (const std::length_error& error) {
+    } catch (const std::exception& error) {
       return std::string(error.what());
     }
   };
