@@ -20,4 +20,10 @@ namespace ostrevane::adapter {
 bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
                          std::uint64_t sizelessLimit = kSizelessFileLimit);
 
+// Gives the file `from` the new name `to` on the same file system, in one step that checks that
+// nothing is there, so an existing entry is never replaced, not even one that appears
+// meanwhile. Returns false, changing nothing, when `to` exists. Throws std::system_error naming
+// `to` (its control characters escaped) when the file cannot be renamed.
+bool renameExclusively(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace ostrevane::adapter

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +131,28 @@ bool copyFileExclusively(const std::filesystem::path& from, const std::filesyste
     }
     fail(error, "cannot write", to);
   }
+  return true;
+}
+
+bool renameExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) {
+    return false;
+  }
+  // A file system that cannot rename so (NFS): a second link, which is never made over an
+  // existing entry either, then the old name goes.
+  if (errno != EINVAL && errno != ENOSYS) {
+    fail(errno, "cannot rename to", to);
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) {
+      return false;
+    }
+    fail(errno, "cannot rename to", to);
+  }
+  ::unlink(from.c_str());
   return true;
 }
 

@@ -63,6 +63,32 @@ TEST(FileCopyTest, NeverReplacesAnExistingEntry) {
   EXPECT_FALSE(fs::exists(temp.path() / "target"));
 }
 
+// The rename that gives a finished file its name: never over an entry, not even a dangling
+// link; a missing file fails naming the new name.
+TEST(FileCopyTest, RenameExclusivelyNeverReplacesAnExistingEntry) {
+  TempDir temp;
+  const fs::path from = temp.write("from", "new");
+  const fs::path existing = temp.write("existing", "old");
+  EXPECT_FALSE(renameExclusively(from, existing));
+  EXPECT_EQ(readFile(existing), "old");
+  fs::create_symlink(temp.path() / "target", temp.path() / "link");
+  EXPECT_FALSE(renameExclusively(from, temp.path() / "link"));
+  EXPECT_FALSE(fs::exists(temp.path() / "target"));
+  EXPECT_EQ(readFile(from), "new");
+
+  ASSERT_TRUE(renameExclusively(from, temp.path() / "renamed"));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(readFile(temp.path() / "renamed"), "new");
+  try {
+    renameExclusively(from, temp.path() / "again");
+    FAIL() << "no error";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(std::string(error.what()), "cannot rename to " + (temp.path() / "again").string() +
+                                             ": No such file or directory");
+  }
+}
+
 TEST(FileCopyTest, FailuresNameThePathAndLeaveNoHalfWrittenFile) {
   TempDir temp;
   try {

@@ -154,6 +154,69 @@ TEST(TerminationSignals, EndingStopsTheFilesBeingMadeAndOutlastsTheOwnersRemoval
   }
 }
 
+// A pass of the removal can leave an entry behind: the thread that owns it made it again after
+// the pass took it. The removal goes on until a pass finds nothing. Here an entry is made again
+// as soon as it is gone, while the first pass is still busy with a larger one.
+TEST(TerminationSignals, RemovalRepeatsUntilNothingIsLeft) {
+  testing::TempDir dir;
+  const fs::path remade = dir.path() / "remade";
+  EXPECT_EXIT(
+      {
+        installTerminationSignals();
+        TemporaryPath first = TemporaryPath::createDirectory("first", dir.path());
+        // Files in folders, which the removal takes one by one.
+        TemporaryPath larger = TemporaryPath::createDirectory("larger", dir.path());
+        for (int folder = 0; folder < 200; ++folder) {
+          const fs::path inside = larger.path() / std::to_string(folder);
+          fs::create_directory(inside);
+          makeFiles(inside, 50);
+        }
+        const fs::path again = first.path();
+        std::thread([again, remade] {
+          std::error_code ignored;
+          while (fs::exists(again, ignored) || ignored) {
+          }
+          fs::create_directory(again);
+          writeText(again / "a.txt", "x");
+          writeText(remade, "1");
+        }).detach();
+        ::kill(::getpid(), SIGTERM);
+        waitForTheEnd();
+      },
+      ::testing::ExitedWithCode(exitStatusForSignal(SIGTERM)), "");
+  // The entry was made again, and removed again.
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"remade"});
+}
+
+// An entry whose making has begun when the signal comes is made, then removed: the end waits
+// for the scope around it, here held for some 300 ms.
+TEST(TerminationSignals, EndingWaitsForAnEntryBeingMade) {
+  testing::TempDir dir;
+  const fs::path made = dir.path() / "made";
+  EXPECT_EXIT(
+      {
+        installTerminationSignals();
+        TemporaryPath attachments = TemporaryPath::createDirectory("attachments", dir.path());
+        const fs::path late = attachments.path() / "late.txt";
+        std::atomic<bool> begun{false};
+        std::thread([late, made, &begun] {
+          const TemporaryEntryCreation creation;
+          begun = true;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          writeText(late, "x");
+          writeText(made, "1");
+        }).detach();
+        while (!begun) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(::getpid(), SIGTERM);
+        waitForTheEnd();
+      },
+      ::testing::ExitedWithCode(exitStatusForSignal(SIGTERM)), "");
+  // The file was made before the end, and removed with its directory.
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"made"});
+}
+
 TEST(TerminationSignals, ADeferredSignalIsRecordedAndForwardedToTheChild) {
   for (const Signal& signal : kSignals) {
     SCOPED_TRACE(signal.name);

@@ -1,8 +1,11 @@
 #include "cli/config/ostrevane_config.hpp"
 
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
-#include "cli/files/text_file.hpp"
+#include "adapter/file_contents.hpp"
+#include "text/utf8.hpp"
 #include "text/whitespace.hpp"
 #include "util/json_codec.hpp"
 
@@ -15,16 +18,30 @@ constexpr const char* kTokenMask = "***";
 OstrevaneConfig parse(const std::string& text) {
   return ostrevane::util::OstrevaneCliJson.asA<OstrevaneConfig>(text);
 }
+
+// The file's text, malformed byte sequences read as U+FFFD.
+std::string readConfigFile(const std::filesystem::path& path) {
+  adapter::FileContents contents = adapter::readFileWithin(path, kConfigFileLimit);
+  if (contents.tooLarge) {
+    const std::string size = contents.reportedSize > kConfigFileLimit
+                                 ? std::to_string(contents.reportedSize)
+                                 : "more than " + std::to_string(kConfigFileLimit);
+    throw std::length_error("Configuration file " + path.string() + " too large: " + size +
+                            " bytes (limit " + std::to_string(kConfigFileLimit) + ")");
+  }
+  std::string& bytes = contents.bytes;
+  return text::isValidUtf8(bytes) ? std::move(bytes) : text::toValidUtf8(bytes);
+}
 }  // namespace
 
 OstrevaneConfig OstrevaneConfig::loadOstrevaneConfig(const std::optional<std::string>& path) {
   if (path && !text::isBlank(*path)) {
     // No existence test: a missing file fails the read, and the default file is not tried.
-    return parse(files::readTextFile(*path));
+    return parse(readConfigFile(*path));
   }
   std::error_code ignored;
   if (std::filesystem::exists(kDefaultFile, ignored)) {
-    return parse(files::readTextFile(kDefaultFile));
+    return parse(readConfigFile(kDefaultFile));
   }
   return OstrevaneConfig{};
 }

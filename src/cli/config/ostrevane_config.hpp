@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -101,6 +102,11 @@ struct CollectorConfig {
   }
 };
 
+// The most bytes a configuration file may hold. Far more than any configuration needs, and
+// small enough that reading one stays a matter of some megabytes: the reader holds about three
+// times the file.
+inline constexpr std::uint64_t kConfigFileLimit = std::uint64_t{4} << 20;
+
 // The configuration file "ostrevane.json".
 struct OstrevaneConfig {
   std::optional<std::string> moduleId{};  // a template for --module
@@ -109,7 +115,9 @@ struct OstrevaneConfig {
 
   // Loads the configuration: the file `path` names when it is present and not blank (no
   // existence test first), else "./ostrevane.json" when it exists, else the defaults.
-  // Throws the file system's or the JSON reader's error.
+  // Throws the file system's or the JSON reader's error, or std::length_error for a file over
+  // kConfigFileLimit, which is not read whole: "Configuration file <path> too large: <n> bytes
+  // (limit 4194304)", or "more than 4194304 bytes" when only reading showed it (a pipe).
   static OstrevaneConfig loadOstrevaneConfig(const std::optional<std::string>& path);
 
   // The configuration as indented JSON (four blanks a level, absent fields left out), a

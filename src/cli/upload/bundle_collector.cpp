@@ -67,13 +67,21 @@ void stageAttachment(const std::filesystem::path& source, const std::filesystem:
 }
 
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
-// made within one millisecond must not make the second upload fail, nor replace the first.
+// made within one millisecond must not make the second upload fail, nor replace the first. The
+// copy is written in a temporary directory of its own beside them, which a termination signal
+// removes, and takes its name only once whole: a cancelled run leaves the whole copy or none.
+// The directory (".bb<millis>.zip.XXXXXX") is one that a "bb*.zip" pattern does not find.
 std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
                                     const std::filesystem::path& workingDirectory,
                                     std::int64_t millis) {
   const std::filesystem::path folder = workingDirectory / "build";
   std::filesystem::create_directories(folder);
   const std::string stem = "bb" + std::to_string(millis);
+  const adapter::TemporaryPath pending =
+      adapter::TemporaryPath::createDirectory("." + stem + ".zip.", folder);
+  const std::filesystem::path whole = pending.path() / (stem + ".zip");
+  // The directory is new and private: nothing can be in the copy's way.
+  static_cast<void>(adapter::copyFileExclusively(archive, whole));
   for (unsigned clash = 0;; ++clash) {
     std::string name = stem;
     if (clash > 0) {
@@ -82,7 +90,7 @@ std::filesystem::path keepBuildCopy(const std::filesystem::path& archive,
     }
     name += ".zip";
     std::filesystem::path copy = folder / name;
-    if (adapter::copyFileExclusively(archive, copy)) {
+    if (adapter::renameExclusively(whole, copy)) {
       return copy;
     }
   }

@@ -18,7 +18,8 @@ namespace ostrevane::cli::upload {
 // attachment, adds the environment
 // context's attributes to every event and validates it, writes the events member as JSON
 // Lines (CR LF after every line), zips the staging directory with ".meta", and keeps a copy of
-// the archive as "build/bb<millis>.zip" under the working directory.
+// the archive as "build/bb<millis>.zip" under the working directory, whole or (after a
+// termination signal) not at all.
 class BundleCollector {
  public:
   explicit BundleCollector(run::Infrastructure& infra,

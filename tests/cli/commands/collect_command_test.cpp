@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -298,6 +299,31 @@ TEST_F(CollectCommandTest, ASignalAtAnyMomentOfTheCollectionRemovesEveryTemporar
     EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
     clearTemporaries();
   }
+}
+
+// A configuration file over the limit ends the call before anything is read or collected: a
+// file of 100 MB (holes, costing no disk) is refused by its size alone. One at the limit is used.
+TEST_F(CollectCommandTest, AConfigurationFileOverTheLimitEndsTheCallAndSendsNothing) {
+  { std::ofstream(work() / "ostrevane.json") << "{}"; }
+  std::filesystem::resize_file(work() / "ostrevane.json", std::uintmax_t{100} << 20);
+  ProcessResult refused = run({"collect"}, gitHubRun());
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "Configuration file ./ostrevane.json too large: 104857600 bytes (limit 4194304)\n");
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(buildCopies().empty());
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+
+  std::string atLimit = R"({"moduleId": "sized"})";
+  atLimit.resize(std::size_t{4} << 20, ' ');
+  std::ofstream(work() / "ostrevane.json", std::ios::trunc) << atLimit;
+  ProcessResult read = run({"collect"}, gitHubRun());
+  ASSERT_EQ(read.exitStatus, 0) << read.err;
+  std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 1U);
+  const auto& query = sent[0].request.queryParameters;
+  EXPECT_NE(std::find(query.begin(), query.end(), NameValue{"module", "sized"}), query.end());
 }
 
 TEST_F(CollectCommandTest, MissingApiKeySendsNothing) {

@@ -1,7 +1,11 @@
 #include "cli/config/ostrevane_config.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <stdexcept>
+
+#include "support/process_runner.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 #include "util/json_exception.hpp"
@@ -125,6 +129,51 @@ TEST(OstrevaneConfigTest, BadFilesFailWithTheReadersMessage) {
   EXPECT_THROW(parsed("null"), ostrevane::util::JsonNullValueException);
   TempDir dir;
   EXPECT_THROW(OstrevaneConfig::loadOstrevaneConfig(dir.path().string()), std::system_error);
+}
+
+// The limit holds by the size the open file reports, and for a file that reports none (a pipe,
+// a file of /proc) by what reading finds: a file at the limit is read, one byte more is not.
+TEST(OstrevaneConfigTest, AFileOverTheLimitIsRefusedNamingTheFileAndTheLimit) {
+  ASSERT_EQ(kConfigFileLimit, 4194304U);
+  TempDir dir;
+  std::string text = R"({"moduleId": "at-the-limit"})";
+  text.resize(kConfigFileLimit, ' ');
+  const std::filesystem::path atLimit = dir.write("at-limit.json", text);
+  EXPECT_EQ(OstrevaneConfig::loadOstrevaneConfig(atLimit.string()).moduleId, "at-the-limit");
+  const std::filesystem::path over = dir.write("over.json", text + " ");
+  const auto refusal = [](const std::string& path) {
+    try {
+      OstrevaneConfig::loadOstrevaneConfig(path);
+      return std::string("read");
+    } catch (const std::exception& error) {
+      return std::string(error.what());
+    }
+  };
+  EXPECT_EQ(refusal(over.string()),
+            "Configuration file " + over.string() + " too large: 4194305 bytes (limit 4194304)");
+
+  // Through a pipe, the same bytes; a writer with more gives up once the reader has gone.
+  const std::filesystem::path fifo = dir.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(extra);
+    dir.write("sent.json", text + std::string(extra, ' '));
+    std::string outcome;
+    ostrevane::testing::runProcess(
+        {.arguments = {"sh", "-c", "cat sent.json > fifo.json"},
+         .environment = {{"PATH", "/usr/bin:/bin"}},
+         .workingDirectory = dir.path(),
+         .whileRunning = [&](int) { outcome = refusal(fifo.string()); }});
+    EXPECT_EQ(outcome, extra == 0 ? "read"
+                                  : "Configuration file " + fifo.string() +
+                                        " too large: more than 4194304 bytes (limit 4194304)");
+  }
+
+  // The default file too.
+  ScopedCurrentDirectory cwd(dir.path());
+  dir.write("ostrevane.json", text + "  ");
+  EXPECT_EQ(refusal(""),
+            "Configuration file ./ostrevane.json too large: 4194306 bytes (limit 4194304)");
 }
 
 TEST(OstrevaneConfigTest, DescribeWritesDeclarationOrderAndMasksTheToken) {

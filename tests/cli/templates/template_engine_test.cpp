@@ -324,5 +324,26 @@ TEST(TemplateEngineTest, RenderingStopsAtTheFirstBoundPassed) {
   }
 }
 
+// The step bound at a small limit, where a template that passes it would still end at once
+// without one: three #each over 30 items nested make 27,000 passes, against a limit of 1,000;
+// one of them alone keeps well within it.
+TEST(TemplateEngineTest, TheStepBoundStopsNestedLoopsAtASmallLimit) {
+  const Object model = {{"n", List(30, TemplateValue("x"))}};
+  const RenderLimits limits{.maxSteps = 1000};
+  EXPECT_EQ(TemplateEngine().compileInline("{{#each n}}{{this}}{{/each}}").apply(model, limits),
+            std::string(30, 'x'));
+  const std::string nested =
+      "{{#each n}}{{#each @root.n}}{{#each @root.n}}{{this}}{{/each}}{{/each}}{{/each}}";
+  try {
+    const std::string out = TemplateEngine().compileInline(nested).apply(model, limits);
+    ADD_FAILURE() << "rendered " << out.size() << " bytes";
+  } catch (const TemplateLimitError& error) {
+    EXPECT_EQ(error.bound(), TemplateLimitError::Bound::steps);
+    EXPECT_EQ(error.reached(), 1000U);
+    EXPECT_NE(std::string(error.what()).find(": more than 1000 steps"), std::string::npos)
+        << error.what();
+  }
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::templates

@@ -92,6 +92,36 @@ inline std::vector<ArchiveEntry> readArchive(const std::filesystem::path& path) 
   return entries;
 }
 
+// Why `path` is not a whole archive: libzip cannot open it with its consistency checks, or a
+// member does not read to its end with the right CRC. nullopt for a whole archive. The members
+// are read a megabyte at a time and not kept, so an archive of any size can be checked.
+inline std::optional<std::string> archiveFault(const std::filesystem::path& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (archive == nullptr) {
+    return "libzip cannot open it: error " + std::to_string(error);
+  }
+  std::optional<std::string> fault;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::vector<char> buffer(std::size_t{1} << 20);
+  for (zip_int64_t i = 0; i < count && !fault; ++i) {
+    zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (file == nullptr) {
+      fault = "member " + std::to_string(i) + ": " + zip_strerror(archive);
+      break;
+    }
+    zip_int64_t n = 0;
+    while ((n = zip_fread(file, buffer.data(), buffer.size())) > 0) {
+    }
+    if (n < 0) {
+      fault = "member " + std::to_string(i) + ": " + zip_file_strerror(file);
+    }
+    zip_fclose(file);
+  }
+  zip_discard(archive);
+  return fault;
+}
+
 inline std::vector<std::string> entryNames(const std::vector<ArchiveEntry>& entries) {
   std::vector<std::string> names;
   for (const ArchiveEntry& entry : entries) {

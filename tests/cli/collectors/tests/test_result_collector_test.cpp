@@ -3,10 +3,16 @@
 
 #include "cli/collectors/tests/test_result_collector.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +20,8 @@
 
 #include "adapter/file_times.hpp"
 #include "adapter/production_randoms.hpp"
+#include "adapter/temporary_path.hpp"
+#include "adapter/termination_signals.hpp"
 #include "cli/collectors/tests/dart/dart_test_result_parser.hpp"
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 #include "data/data_event_type.hpp"
@@ -457,6 +465,55 @@ TEST(MaybeCreateAttachmentTest, WritesTheTextUnchangedUnlessItIsBlank) {
     EXPECT_NE(std::string(error.what()).find((dir.path() / "missing").string()), std::string::npos)
         << error.what();
   }
+}
+
+// Parsers write attachments on worker threads, which a termination signal does not stop: the
+// end waits for an attachment whose file is being opened, then removes it with the directory.
+// The file is a FIFO here, whose opening waits until a reader comes, 300 ms after the signal.
+TEST(MaybeCreateAttachmentTest, ASignalWaitsForTheAttachmentBeingOpenedThenRemovesIt) {
+  TempDir dir;
+  const fs::path waited = dir.path() / "waited";
+  EXPECT_EXIT(
+      {
+        adapter::installTerminationSignals();
+        const adapter::TemporaryPath attachments =
+            adapter::TemporaryPath::createDirectory("ostrevane-attachments", dir.path());
+        adapter::ProductionRandoms randoms;
+        const data::DataEventId id = port::random(data::DataEventId::factory(), randoms);
+        const fs::path file = attachments.path() / (id.toString() + "-system-out.txt");
+        if (::mkfifo(file.c_str(), 0600) != 0) {
+          std::_Exit(98);
+        }
+        std::atomic<pid_t> writer{0};
+        std::thread([&] {
+          writer = ::gettid();
+          TestResultParser::maybeCreateAttachment(attachments.path(), id, "system-out.txt", "out");
+        }).detach();
+        // Until the writer waits in the opening of the file.
+        const auto opening = [&writer] {
+          std::ifstream in("/proc/self/task/" + std::to_string(writer.load()) + "/syscall");
+          long call = -1;
+          return writer.load() != 0 && (in >> call) && call == SYS_openat;
+        };
+        for (int i = 0; i < 10000 && !opening(); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::kill(::getpid(), SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(waited) << "1";
+        // Kept open, so that the writer can write what it has.
+        const int reader = ::open(file.c_str(), O_RDONLY);
+        static_cast<void>(reader);
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        std::_Exit(99);
+      },
+      ::testing::ExitedWithCode(adapter::exitStatusForSignal(SIGTERM)), "");
+  // The process was still there 300 ms after the signal; the attachment went with its directory.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"waited"});
 }
 
 }  // namespace

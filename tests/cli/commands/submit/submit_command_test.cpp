@@ -1,10 +1,15 @@
 // `submit` run as a CI step: the events its subcommands add, the command event after each
 // occurrence, the one upload in its after-hook, and how the call ends when something is wrong.
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "adapter/regular_file.hpp"
 #include "cli/commands/collect_fixture.hpp"
@@ -424,6 +429,71 @@ TEST_F(SubmitCommandTest, AFileThatReportsNoSizeIsUploadedToItsEnd) {
   const ArchiveEntry& copy =
       upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
   EXPECT_EQ(copy.content.size(), adapter::kSizelessFileLimit);
+}
+
+// A termination signal while the bundle's copy is kept under ./build leaves there the whole copy
+// or none, and no temporary copy. The signal comes when the first entry appears in ./build (the
+// copy begun), or at a random moment after, while a bundle that deflate cannot shrink is copied.
+TEST_F(SubmitCommandTest, ASignalWhileTheCopyIsKeptLeavesTheWholeCopyOrNone) {
+  {
+    std::mt19937_64 random(11);
+    std::string bytes(std::size_t{96} << 20, '\0');
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+      const std::uint64_t word = random();
+      std::memcpy(bytes.data() + at, &word, 8);
+    }
+    writeFile("noise.bin", bytes);
+  }
+  const std::filesystem::path build = work() / "build";
+  const auto copyBegun = [&build] {
+    std::error_code ignored;
+    return std::filesystem::exists(build, ignored) && !std::filesystem::is_empty(build, ignored);
+  };
+  const std::vector<int> signals{SIGTERM, SIGINT, SIGHUP};
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> delay(0, 80);
+  int signalled = 0;
+  int leftNone = 0;
+  for (int round = 0; round < 24; ++round) {
+    const int signal = signals[static_cast<std::size_t>(round) % signals.size()];
+    const int afterMs = round < 6 ? 0 : delay(random);
+    SCOPED_TRACE("round " + std::to_string(round) + ", signal " + std::to_string(signal) +
+                 " after " + std::to_string(afterMs) + " ms");
+    bool begun = false;
+    // Nothing listens there: the call ends soon after the copy when no signal ended it.
+    ProcessResult result =
+        run({"submit", "file", "--name", "noise", "--path", "noise.bin", "--content-type",
+             "application/octet-stream"},
+            gitHubRun(), refusedBaseUrl(), [&](int pid) {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+              while (!(begun = copyBegun()) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+              ::kill(pid, signal);
+            });
+    ASSERT_TRUE(begun) << result.err;
+    if (result.exitStatus == 128 + signal) {
+      ++signalled;
+    } else {
+      EXPECT_EQ(result.exitStatus, 0) << result.err;
+    }
+    const std::vector<std::filesystem::path> left = buildCopies();
+    leftNone += left.empty() ? 1 : 0;
+    EXPECT_LE(left.size(), 1U);
+    for (const std::filesystem::path& copy : left) {
+      const std::string name = copy.filename().string();
+      EXPECT_TRUE(name.starts_with("bb") && name.ends_with(".zip")) << name;
+      EXPECT_EQ(ostrevane::testing::archiveFault(copy), std::nullopt) << name;
+    }
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    std::filesystem::remove_all(build);
+    clearTemporaries();
+  }
+  // The signals came while the copy was made (at least those sent at once), some before it was
+  // whole.
+  EXPECT_GE(signalled, 6);
+  EXPECT_GE(leftNone, 1);
 }
 
 TEST_F(SubmitCommandTest, AFailedUploadLeavesTheStatusAlone) {
