@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cli/run/infrastructure.hpp"
@@ -19,10 +20,19 @@ namespace ostrevane::cli::upload {
 // context's attributes to every event and validates it, writes the events member as JSON
 // Lines (CR LF after every line), zips the staging directory with ".meta", and keeps a copy of
 // the archive as "build/bb<millis>.zip" under the working directory.
+//
+// A member whose file reported a size of 0 and went on past the bound for such a file is kept
+// as its first bytes and said in one line, "<path>: only the first 67108864 bytes are uploaded
+// (limit for a file that reports no size)", the path as the event gave it (for an attachment,
+// its absolute path), control characters escaped.
 class BundleCollector {
  public:
+  // Where the line of a cut member goes; by default the terminal's standard error.
+  using Notice = std::function<void(const std::string&)>;
+
   explicit BundleCollector(run::Infrastructure& infra,
-                           UploadDirectories directories = UploadDirectories::ofProcess());
+                           UploadDirectories directories = UploadDirectories::ofProcess(),
+                           Notice notice = {});
 
   // Writes the archive into `zipFile` (replacing it). Returns success, or the failure of the
   // first event in list order that fails validation; then nothing is zipped or copied. Raises
@@ -47,6 +57,7 @@ class BundleCollector {
  private:
   run::Infrastructure* m_infra;
   UploadDirectories m_directories;
+  Notice m_notice;
 };
 
 }  // namespace ostrevane::cli::upload

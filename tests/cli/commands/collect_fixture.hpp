@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -88,8 +89,13 @@ class CommandRunFixture : public ::testing::Test {
     return ostrevane::testing::runProcess({.arguments = arguments,
                                            .environment = environment,
                                            .workingDirectory = work(),
+                                           .timeout = runTimeout,
                                            .whileRunning = std::move(whileRunning)});
   }
+
+  // A run still going after this long is killed and the test fails; shorter where a run that
+  // waits for ever is the fault to catch.
+  std::chrono::milliseconds runTimeout = std::chrono::seconds(120);
 
   // Every upload the server received, in order, with its bundle opened.
   std::vector<Upload> uploads() {
