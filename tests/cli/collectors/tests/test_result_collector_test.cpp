@@ -358,7 +358,7 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
     write("b\x07/TEST-2" + c.extension, c.report);
     const fs::path second = root() / "b\x07" / ("TEST-2" + c.extension);
     onEvent = [&](const data::DataEvent&) {
-      ostrevane::testing::replaceByNoRegularFile(second, c.replacement);
+      ostrevane::testing::replaceFoundFile(second, c.replacement);
     };
     const std::string message =
         "Cannot open report " + root().string() + "/b%07/TEST-2" + c.extension + ": " + c.reason;
