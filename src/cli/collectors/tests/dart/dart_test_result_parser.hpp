@@ -28,6 +28,10 @@ class DartTestResultParser final : public TestResultParser {
   // A FIFO or a folder found in place of a reporter file is one that cannot be read: its
   // "Failure(reason=…)" line, and the collection goes on.
   bool readsNoRegularFileAsUnreadable() const override { return true; }
+  // The report is held whole: it is read no further than it held when it was opened (one that
+  // reported a size of 0 then, no further than adapter::kSizelessFileLimit). One that goes on
+  // past that bound is one that cannot be read: its "Failure(reason=…)" line.
+  std::optional<adapter::ReadBound> readBound() const override { return adapter::ReadBound{}; }
 
  private:
   DartTestResultParser();

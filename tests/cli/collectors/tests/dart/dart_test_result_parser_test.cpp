@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "adapter/production_randoms.hpp"
+#include "cli/collectors/tests/test_result_collector.hpp"
 #include "cli/io/clock.hpp"
 #include "cli/io/terminal.hpp"
 #include "data/data_event_type.hpp"
@@ -210,6 +212,18 @@ TEST(DartTestResultParserTest, AReadErrorIsReportedLikeABadLine) {
   Parse parse;
   EXPECT_TRUE(parse.runOn(input).empty());
   EXPECT_EQ(parse.out.str(), "Failure(reason=std::exception: disk gone)\n");
+}
+
+// The report is read no further than it held when it was opened: what its writer adds after
+// (here a line that is no reporter message) is left out.
+TEST(DartTestResultParserTest, AReportGrownAfterItWasOpenedGivesWhatItHeldThen) {
+  Parse parse;
+  const std::filesystem::path file = parse.dir.write(
+      "report.json", testing::readFile(testing::fixture("dart/worked-example.jsonl")));
+  FileReportInput input(file, "report.json", true, DartTestResultParser::instance().readBound());
+  std::ofstream(file, std::ios::binary | std::ios::app) << "not a message\n";
+  EXPECT_EQ(parse.runOn(input).size(), 1U);
+  EXPECT_EQ(parse.out.str(), "");
 }
 
 TEST(DartTestResultParserTest, ANullGroupIdIsSkipped) {
