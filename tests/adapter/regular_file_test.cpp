@@ -1,18 +1,24 @@
-// A regular file opened for reading: never waiting, and read no further than its bound.
+// A regular file opened for reading: never waiting, never handing out what is no regular file,
+// and read no further than its bound.
 
 #include "adapter/regular_file.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/bounded_call.hpp"
+#include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::adapter {
@@ -115,6 +121,45 @@ TEST(RegularFileTest, ABoundedFileIsReadUpToItsSizeOrTheSizelessBound) {
   EXPECT_EQ(readAll(bounded), "first\n");
   EXPECT_FALSE(bounded.cut());
   EXPECT_EQ(readAll(whole), "first\nsecond\n");
+}
+
+// While another thread swaps the path between a regular file and a FIFO without a writer as fast
+// as it can, every open either fails as no regular file or gives the regular file's bytes: it
+// never waits for a writer (it opens without waiting) and never hands out the FIFO (it checks
+// the kind of what it opened, not of what the path named a moment before).
+TEST(RegularFileTest, APathSwappedBetweenAFileAndAFifoNeverWaitsNorGivesTheFifo) {
+  TempDir temp;
+  const fs::path path = temp.write("entry", "regular");
+  const fs::path other = temp.path() / "other";
+  ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+  std::atomic<bool> stop{false};
+  // Exchanged, never removed: the FIFO that an open may wait on stays at one of the two names,
+  // where the watchdog's writer finds it.
+  std::thread swapper([&] {
+    while (!stop) {
+      ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+    }
+  });
+  int opened = 0;
+  int refused = 0;
+  testing::callWithoutAWriter(path, [&] {
+    for (int i = 0; i < 100000 && !::testing::Test::HasFailure(); ++i) {
+      std::error_code error;
+      RegularFile file = RegularFile::open(path, error);
+      if (error) {
+        EXPECT_EQ(error, notRegularFile()) << error.message();
+        ++refused;
+        continue;
+      }
+      ++opened;
+      EXPECT_EQ(file.size(), 7U);
+      EXPECT_EQ(readAll(file), "regular");
+    }
+  });
+  stop = true;
+  swapper.join();
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
