@@ -302,6 +302,7 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileCutAtTheBoundIsSaidOnce) 
                    [&](const auto& m) { return m.name == metadata.files[0].location.toString(); });
   ASSERT_NE(member, upload.members.end());
   EXPECT_EQ(member->content.size(), std::size_t{64} << 20);
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileNamingNoRegularFileEndsTheRun) {

@@ -448,6 +448,7 @@ TEST_F(SubmitCommandTest, AFileCutAtTheBoundForAFileWithoutASizeIsSaidOnce) {
     const ArchiveEntry& copy =
         upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
     EXPECT_EQ(copy.content.size(), adapter::kSizelessFileLimit);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
   }
 }
 
