@@ -31,10 +31,10 @@ using testing::TempDir;
 constexpr std::chrono::seconds kHang{20};
 constexpr std::size_t kMemory = std::size_t{512} << 20;
 
-// Everything read() gives, in reads of `piece` bytes.
-std::string readAll(RegularFile& file, std::size_t piece = 4096) {
+// Everything read() gives, in reads of 4 KiB.
+std::string readAll(RegularFile& file) {
   std::string bytes;
-  std::string buffer(piece, '\0');
+  std::string buffer(4096, '\0');
   for (;;) {
     std::error_code error;
     const std::size_t count = file.read(buffer.data(), buffer.size(), error);
