@@ -51,9 +51,9 @@ class Descriptor {
   fail(std::error_code(error, std::generic_category()), what, path);
 }
 
-// Copies the first `size` bytes of `in` to `out`, fewer when the file ends sooner. Returns no
-// error, or that of the failure with `readFailed` telling whether reading or writing failed.
-std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& readFailed) {
+// Copies `in` to `out` up to its end or bound. Returns no error, or that of the failure with
+// `readFailed` telling whether reading or writing failed.
+std::error_code copyBytes(RegularFile& in, int out, bool& readFailed) {
   // Most copies are small (a bundle of two events, a test report): they use a buffer on the
   // stack. Neither buffer is zeroed: every byte written is one that read() filled.
   constexpr std::size_t kSmall = std::size_t{64} << 10;
@@ -62,16 +62,14 @@ std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& re
   std::unique_ptr<char[]> large;
   char* buffer = small;
   std::size_t capacity = kSmall;
-  if (size > kSmall) {
+  if (in.size() == 0 || in.size() > kSmall) {
     large = std::make_unique_for_overwrite<char[]>(kLarge);
     buffer = large.get();
     capacity = kLarge;
   }
-  std::uint64_t left = size;
-  while (left > 0) {
+  for (;;) {
     std::error_code error;
-    const std::size_t count =
-        in.read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(capacity, left)), error);
+    const std::size_t count = in.read(buffer, capacity, error);
     if (error) {
       readFailed = true;
       return error;
@@ -80,7 +78,6 @@ std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& re
       return {};
     }
     std::size_t done = 0;
-    left -= count;
     while (done < count) {
       ssize_t put = ::write(out, buffer + done, count - done);
       if (put < 0) {
@@ -93,31 +90,29 @@ std::error_code copyBytes(RegularFile& in, int out, std::uint64_t size, bool& re
       done += static_cast<std::size_t>(put);
     }
   }
-  return {};
 }
 
 }  // namespace
 
-bool copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
-                         std::uint64_t sizelessLimit) {
+FileCopy copyFileExclusively(const std::filesystem::path& from, const std::filesystem::path& to,
+                             std::uint64_t sizelessLimit) {
   std::error_code opening;
-  RegularFile in = RegularFile::open(from, opening);
+  // Up to the size the file has now: a file that another process is still writing (a log)
+  // would otherwise hold the copy for as long as the writer keeps ahead. A file without one
+  // (of /proc, or a log created a moment ago) is read to its end, within the bound.
+  RegularFile in = RegularFile::open(from, opening, ReadBound{sizelessLimit});
   if (opening) {
     fail(opening, "cannot open", from);
   }
   Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (out.get() < 0) {
     if (errno == EEXIST) {
-      return false;
+      return {};
     }
     fail(errno, "cannot create", to);
   }
   bool readFailed = false;
-  // Up to the size the file has now: a file that another process is still writing (a log)
-  // would otherwise hold the copy for as long as the writer keeps ahead. A file without one
-  // (of /proc, or a log created a moment ago) is read to its end, within the bound.
-  const std::uint64_t size = in.size() > 0 ? in.size() : sizelessLimit;
-  std::error_code error = copyBytes(in, out.get(), size, readFailed);
+  std::error_code error = copyBytes(in, out.get(), readFailed);
   const int closeError = out.close();
   if (!error && closeError != 0) {
     error = std::error_code(closeError, std::generic_category());
@@ -131,7 +126,7 @@ bool copyFileExclusively(const std::filesystem::path& from, const std::filesyste
     }
     fail(error, "cannot write", to);
   }
-  return true;
+  return FileCopy{true, in.cut()};
 }
 
 bool renameExclusively(const std::filesystem::path& from, const std::filesystem::path& to) {

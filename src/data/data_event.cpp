@@ -173,7 +173,8 @@ std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
   return out;
 }
 
-std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::size_t* failedLine) {
+std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::size_t* failedLine,
+                                      std::uint64_t sizelessLimit) {
   std::size_t unused = 0;
   std::size_t& failed = failedLine != nullptr ? *failedLine : unused;
   failed = 0;
@@ -183,8 +184,11 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
                               error.message());
   };
   std::error_code error;
-  // Never waits: a FIFO found in a file's place fails as a file that cannot be opened.
-  adapter::RegularFile in = adapter::RegularFile::open(file, error);
+  // Never waits: a FIFO found in a file's place fails as a file that cannot be opened. Bounded,
+  // so that what is put in a found file's place (a link to /proc/self/pagemap) cannot take
+  // memory without end.
+  adapter::RegularFile in =
+      adapter::RegularFile::open(file, error, adapter::ReadBound{sizelessLimit});
   if (error) {
     throw cannotRead(error);
   }
@@ -232,6 +236,12 @@ std::vector<DataEvent> readDataEvents(const std::filesystem::path& file, std::si
       start = at + 1;
     }
     line.append(buffer.data() + start, count - start);
+  }
+  if (in.cut()) {
+    // The last line may be cut short: it is not decoded.
+    throw std::runtime_error(
+        "Cannot read event file " + text::escapeControlCharacters(file.string()) + ": more than " +
+        std::to_string(sizelessLimit) + " bytes (limit for a file that reports no size)");
   }
   if (!line.empty()) {
     decode(line);

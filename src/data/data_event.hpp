@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "adapter/regular_file.hpp"
 #include "data/attributes/attribute_map.hpp"
 #include "data/attributes/data_event_attribute_lens.hpp"
 #include "data/attributes/data_event_attributes.hpp"
@@ -149,9 +150,14 @@ std::vector<DataEvent> filterEvents(const std::vector<DataEvent>& events,
 // error (a syntax error, "JSON document was not fully consumed.", a missing member, a bad
 // status, type or id; a "null" line raises util::JsonNullValueException). A file that cannot
 // be opened or read raises std::runtime_error naming it and why; so does what is no regular file
-// (a FIFO is not waited on). When `failedLine` is given, it is set to the
-// number (from 1) of the line that failed to decode, or to 0 for any other outcome.
+// (a FIFO is not waited on). No more is read than the file held when it was opened; of a file
+// that reported a size of 0 then, no more than `sizelessLimit` bytes, and one that goes on past
+// them raises std::runtime_error naming it and the bound ("Cannot read event file <file>: more
+// than 67108864 bytes (limit for a file that reports no size)"), unless a line before failed.
+// When `failedLine` is given, it is set to the number (from 1) of the line that failed to
+// decode, or to 0 for any other outcome.
 std::vector<DataEvent> readDataEvents(const std::filesystem::path& file,
-                                      std::size_t* failedLine = nullptr);
+                                      std::size_t* failedLine = nullptr,
+                                      std::uint64_t sizelessLimit = adapter::kSizelessFileLimit);
 
 }  // namespace ostrevane::data

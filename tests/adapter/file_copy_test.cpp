@@ -1,5 +1,6 @@
 #include "adapter/file_copy.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "support/bounded_call.hpp"
 #include "support/proc_files.hpp"
 #include "support/temp_dir.hpp"
 
@@ -185,10 +187,11 @@ TEST(FileCopyTest, AFileGrowingDuringTheCopyIsCopiedAtItsSizeWhenTheCopyBegan) {
     std::ofstream(from, std::ios::binary | std::ios::app) << std::string(std::size_t{1} << 20, '+');
     appended = true;
   });
-  const bool done = copyFileExclusively(from, to);
+  const FileCopy done = copyFileExclusively(from, to);
   copied = true;
   writer.join();
   ASSERT_TRUE(done);
+  EXPECT_FALSE(done.cut);
   ASSERT_TRUE(appended);
   EXPECT_EQ(fs::file_size(to), content.size());
   EXPECT_TRUE(readFile(to) == content);
@@ -200,28 +203,56 @@ TEST(FileCopyTest, AFileThatReportsNoSizeIsCopiedToItsEnd) {
   TempDir temp;
   for (const fs::path& file : testing::sizelessProcFiles()) {
     const fs::path to = temp.path() / file.filename();
-    ASSERT_TRUE(copyFileExclusively(file, to));
+    const FileCopy copy = copyFileExclusively(file, to);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy.cut);
     testing::expectCopyOfProcFile(file, readFile(to));
   }
 }
 
-// Past the bound, the copy holds the file's first bytes: of the kernel's version, and of the
-// page map of the process, which reports no size either and goes on for far longer than that
-// (it is read in multiples of 8 bytes only).
+// The kernel's log reports no size, and once drained a read of it waits for the next message:
+// its copy ends where a read would block. Only root can open it.
+TEST(FileCopyTest, AFileThatReportsNoSizeIsCopiedWithoutWaiting) {
+  const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+  }
+  ::close(probe);
+  TempDir temp;
+  testing::callWithinBounds(
+      [&] {
+        const FileCopy copy = copyFileExclusively("/proc/kmsg", temp.path() / "kmsg");
+        EXPECT_TRUE(copy);
+        EXPECT_FALSE(copy.cut);
+      },
+      std::chrono::seconds(20), std::size_t{512} << 20);
+  EXPECT_TRUE(fs::is_regular_file(temp.path() / "kmsg"));
+}
+
+// Past the bound, the copy holds the file's first bytes and says it was cut: of the kernel's
+// version, and of the page map of the process, which reports no size either and goes on for far
+// longer than that (it is read in multiples of 8 bytes only). A file that ends at the bound is
+// whole.
 TEST(FileCopyTest, AFileThatReportsNoSizeIsCopiedNoFurtherThanTheBound) {
   TempDir temp;
+  const std::string version = readFile("/proc/version");
   struct Case {
     fs::path from;
     std::uint64_t limit;
+    bool cut;
   };
-  for (const Case& c : {Case{"/proc/version", 16}, Case{"/proc/self/pagemap", (1 << 20) + 8}}) {
-    SCOPED_TRACE(c.from.string());
-    const fs::path to = temp.path() / c.from.filename();
-    ASSERT_TRUE(copyFileExclusively(c.from, to, c.limit));
+  for (const Case& c :
+       {Case{"/proc/version", 16, true}, Case{"/proc/version", version.size(), false},
+        Case{"/proc/self/pagemap", (1 << 20) + 8, true}}) {
+    SCOPED_TRACE(c.from.string() + " up to " + std::to_string(c.limit));
+    const fs::path to = temp.path() / (c.from.filename().string() + std::to_string(c.limit));
+    const FileCopy copy = copyFileExclusively(c.from, to, c.limit);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy.cut, c.cut);
     const std::string copied = readFile(to);
     EXPECT_EQ(copied.size(), c.limit);
     if (c.from == "/proc/version") {
-      EXPECT_EQ(copied, readFile(c.from).substr(0, c.limit));
+      EXPECT_EQ(copied, version.substr(0, c.limit));
     }
   }
 }
@@ -245,7 +276,7 @@ TEST(FileCopyTest, AFileCreatedEmptyAndWrittenFastEndsItsCopy) {
       log << block << std::flush;
     }
   });
-  const bool done = copyFileExclusively(from, to, kLimit);
+  const FileCopy done = copyFileExclusively(from, to, kLimit);
   copied = true;
   writer.join();
   ASSERT_TRUE(done);

@@ -170,5 +170,31 @@ TEST(ReadDataEventsTest, UnreadableFileNamesIt) {
   }
 }
 
+// A file that reports no size is read no further than the bound for such a file: one that goes
+// on past it fails naming the file and the bound, before its last line (cut short) is decoded;
+// one that ends within it is read, here to its first line that is no event. A file with a size
+// is read to that size, whatever the bound.
+TEST(ReadDataEventsTest, AFileThatReportsNoSizeIsReadNoFurtherThanTheBound) {
+  std::size_t failed = 99;
+  try {
+    (void)readDataEvents("/proc/self/status", &failed, 10);
+    ADD_FAILURE() << "read past the bound";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot read event file /proc/self/status: more than 10 bytes (limit for a file "
+              "that reports no size)");
+  }
+  EXPECT_EQ(failed, 0U);
+
+  EXPECT_THROW((void)readDataEvents("/proc/self/status", &failed, 1 << 20), std::exception);
+  EXPECT_EQ(failed, 1U);
+
+  TempDir dir;
+  const std::filesystem::path file =
+      dir.write("ostrevane-x-events.ndjson", std::string(kNote) + "\n" + kLink + "\n");
+  EXPECT_EQ(readDataEvents(file, &failed, 10).size(), 2U);
+  EXPECT_EQ(failed, 0U);
+}
+
 }  // namespace
 }  // namespace ostrevane::data

@@ -41,16 +41,18 @@ void callWithoutAWriter(const std::filesystem::path& fifo, const std::function<v
   }
 }
 
-void replaceByNoRegularFile(const std::filesystem::path& path, std::string_view replacement) {
-  if (!std::filesystem::is_regular_file(path)) {
+void replaceFoundFile(const std::filesystem::path& path, std::string_view replacement) {
+  if (std::filesystem::symlink_status(path).type() != std::filesystem::file_type::regular) {
     return;
   }
   std::filesystem::remove(path);
   if (replacement == "FIFO") {
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
-  } else {
-    ASSERT_EQ(replacement, "folder");
+  } else if (replacement == "folder") {
     std::filesystem::create_directory(path);
+  } else {
+    ASSERT_EQ(replacement.front(), '/') << replacement;
+    std::filesystem::create_symlink(replacement, path);
   }
 }
 

@@ -15,7 +15,8 @@ void callWithoutAWriter(const std::filesystem::path& fifo, const std::function<v
                         std::chrono::milliseconds bound = std::chrono::seconds(10));
 
 // Replaces the regular file at `path`, when there still is one, by what `replacement` names: a
-// "FIFO" or a "folder"; for a file found by a search and swapped before it is read.
-void replaceByNoRegularFile(const std::filesystem::path& path, std::string_view replacement);
+// "FIFO", a "folder", or (an absolute path) a symbolic link to that path; for a file found by a
+// search and swapped before it is read.
+void replaceFoundFile(const std::filesystem::path& path, std::string_view replacement);
 
 }  // namespace ostrevane::testing

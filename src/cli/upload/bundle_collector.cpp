@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "adapter/file_copy.hpp"
@@ -45,25 +46,34 @@ constexpr std::string_view kAttachmentsPathPrefix = "attachments/";
                                      " as " + target.string());
 }
 
+// The line of a member cut at the bound for a file that reports no size; `path` as given.
+std::string cutNotice(std::string_view path) {
+  return text::escapeControlCharacters(path) + ": only the first " +
+         std::to_string(adapter::kSizelessFileLimit) +
+         " bytes are uploaded (limit for a file that reports no size)";
+}
+
 // Copies the regular file `source` into the staging directory as `target`, never replacing
-// anything there. Anything else fails, as a missing file does.
-void stageFile(const std::filesystem::path& source, const std::filesystem::path& target) {
-  if (!adapter::copyFileExclusively(source, target)) {
+// anything there. Anything else fails, as a missing file does. True when the copy was cut.
+bool stageFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const adapter::FileCopy copy = adapter::copyFileExclusively(source, target);
+  if (!copy) {
     failStaging(std::make_error_code(std::errc::file_exists), source, target);
   }
+  return copy.cut;
 }
 
 // The same for an attachment, except that a directory gives an empty directory and copies
 // nothing (the bundle writer then skips it).
-void stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
+bool stageAttachment(const std::filesystem::path& source, const std::filesystem::path& target) {
   std::error_code error;
   if (std::filesystem::is_directory(source, error)) {
     if (!std::filesystem::create_directory(target, error)) {
       failStaging(error ? error : std::make_error_code(std::errc::file_exists), source, target);
     }
-    return;
+    return false;
   }
-  stageFile(source, target);
+  return stageFile(source, target);
 }
 
 // "bb<millis>.zip", and on a clash "bb<millis>-1.zip", "bb<millis>-2.zip", …: two bundles
@@ -236,8 +246,13 @@ void collectUnpreparedLines(EventSpool& spool, const BundleCollector::Rewrite& r
 
 }  // namespace
 
-BundleCollector::BundleCollector(run::Infrastructure& infra, UploadDirectories directories)
-    : m_infra(&infra), m_directories(std::move(directories)) {}
+BundleCollector::BundleCollector(run::Infrastructure& infra, UploadDirectories directories,
+                                 Notice notice)
+    : m_infra(&infra), m_directories(std::move(directories)), m_notice(std::move(notice)) {
+  if (!m_notice) {
+    m_notice = [&infra](const std::string& line) { infra.getTerminal().printlnError(line); };
+  }
+}
 
 core::OstrevaneResult<void> BundleCollector::collectBundle(
     const std::filesystem::path& zipFile, const std::vector<DataEvent>& dataEvents) {
@@ -272,6 +287,8 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
   std::vector<DataEvent> attachmentEvents;
   std::vector<BundleFile> files;
   std::vector<data::InPlaceMember> inPlace;
+  // The path to name for each member read where it lies, should the archive find it cut.
+  std::unordered_map<std::string, std::string> inPlacePaths;
 
   const std::vector<DataEvent>& fileEvents = spool.fileEvents();
   if (verbose) {
@@ -283,8 +300,10 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     std::string name = data::attribute(event, Keys::FILE_NAME);
     std::string contentType = data::attribute(event, Keys::FILE_CONTENT_TYPE);
     // An empty path names no file, not the working directory: it fails, and is named, as given.
-    stageFile(path.empty() ? std::filesystem::path() : workingDirectory / path,
-              stagingDir / location.toString());
+    if (stageFile(path.empty() ? std::filesystem::path() : workingDirectory / path,
+                  stagingDir / location.toString())) {
+      m_notice(cutNotice(path));
+    }
     if (verbose) {
       log("File event " + event.id().toString() + " added as bundle location " +
           location.toString() + ": " + text::escapeControlCharacters(name) + " as " +
@@ -337,8 +356,9 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
       if (std::filesystem::symlink_status(absolute, ignored).type() ==
           std::filesystem::file_type::regular) {
         inPlace.push_back(data::InPlaceMember{location.toString(), absolute});
-      } else {
-        stageAttachment(absolute, stagingDir / location.toString());
+        inPlacePaths.emplace(location.toString(), absolute);
+      } else if (stageAttachment(absolute, stagingDir / location.toString())) {
+        m_notice(cutNotice(absolute));
       }
       if (verbose) {
         log("Attachment added for event " + id.toString() + " related to " + event.id.toString() +
@@ -416,8 +436,15 @@ core::OstrevaneResult<void> BundleCollector::collectBundle(const std::filesystem
     data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, member->takeBytes(),
                     zipFile);
   } else {
-    data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir, zipFile,
-                    eventsPrefix, inPlace);
+    // Staged copies have the size that their copy gave them: only a member read where it lies
+    // can be cut here.
+    for (const std::string& cut :
+         data::zipBundle(data::BundleMetadata{eventsLocation, std::move(files)}, stagingDir,
+                         zipFile, eventsPrefix, inPlace)) {
+      if (const auto found = inPlacePaths.find(cut); found != inPlacePaths.end()) {
+        m_notice(cutNotice(found->second));
+      }
+    }
   }
 
   keepBuildCopy(zipFile, workingDirectory, infra.getClock().millis());

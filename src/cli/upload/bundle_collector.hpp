@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "cli/run/infrastructure.hpp"
@@ -20,10 +21,19 @@ namespace ostrevane::cli::upload {
 // Lines (CR LF after every line), zips the staging directory with ".meta", and keeps a copy of
 // the archive as "build/bb<millis>.zip" under the working directory, whole or (after a
 // termination signal) not at all.
+//
+// A member whose file reported a size of 0 and went on past the bound for such a file is kept
+// as its first bytes and said in one line, "<path>: only the first 67108864 bytes are uploaded
+// (limit for a file that reports no size)", the path as the event gave it (for an attachment,
+// its absolute path), control characters escaped.
 class BundleCollector {
  public:
+  // Where the line of a cut member goes; by default the terminal's standard error.
+  using Notice = std::function<void(const std::string&)>;
+
   explicit BundleCollector(run::Infrastructure& infra,
-                           UploadDirectories directories = UploadDirectories::ofProcess());
+                           UploadDirectories directories = UploadDirectories::ofProcess(),
+                           Notice notice = {});
 
   // Writes the archive into `zipFile` (replacing it). Returns success, or the failure of the
   // first event in list order that fails validation; then nothing is zipped or copied. Raises
@@ -48,6 +58,7 @@ class BundleCollector {
  private:
   run::Infrastructure* m_infra;
   UploadDirectories m_directories;
+  Notice m_notice;
 };
 
 }  // namespace ostrevane::cli::upload

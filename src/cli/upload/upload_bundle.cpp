@@ -116,7 +116,14 @@ Result uploadBundle(run::RunContext& context, const UploadRequest& request,
     endLine([&] { run::logVerbose(context, "Collecting bundled events"); });
   }
 
-  BundleCollector collector(context, directories);
+  // A member cut at the bound is said on standard error, on a line of its own.
+  BundleCollector collector(context, directories, [&](const std::string& line) {
+    if (openLine) {
+      openLine->end([&] { terminal.println(""); });
+      openLine.reset();
+    }
+    terminal.printlnError(line);
+  });
   core::OstrevaneResult<void> assembled =
       request.spool != nullptr ? collector.collectBundle(archive, *request.spool, request.rewrite)
                                : collector.collectBundle(archive, request.events);

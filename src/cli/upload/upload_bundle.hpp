@@ -43,8 +43,9 @@ struct UploadRequest {
 // The one upload of the program: assembles the bundle of `request.events` in a temporary
 // archive (removed on every way out) and sends it in one POST to the context's service with
 // the API key from the context's environment. With Progress::shown it prints where it sends
-// to, then "done" and the build's address (control characters escaped), or the failure. The
-// API key is never printed or logged.
+// to, then "done" and the build's address (control characters escaped), or the failure; the
+// line of a member cut at the bound (see BundleCollector) goes to standard error meanwhile,
+// after a line end that ends the open progress line. The API key is never printed or logged.
 //
 // Returns the service's reply for status 200; a CliError for an API key that cannot be read
 // and for any other status; a failed validation unchanged. Raises, before anything is printed,

@@ -101,6 +101,13 @@ int openRegularFile(const std::filesystem::path& path) {
   return fd;
 }
 
+// Whether `file`, read to its bound, still gives bytes. A few are asked for, in a multiple of 8:
+// the page map of a process refuses any other count. A read that fails or would block gives none.
+bool goesOn(std::FILE* file) {
+  unsigned char probe[64];
+  return std::fread(probe, 1, sizeof probe, file) > 0;
+}
+
 // Reads the slot's whole file, measured at `expected` bytes, into its input; no more than
 // `length` bytes.
 void readWholeFile(Slot& slot, std::size_t expected, std::uint64_t length) {
@@ -485,6 +492,10 @@ struct ParallelDeflater::State {
     // What is left to read after the prefix.
     const std::uint64_t length = lengthOf(inputs[member]);
     std::uint64_t left = length - std::min(length, prefix ? prefix->length : 0);
+    // A file without a length was left non-blocking by openRegularFile: the kernel's log and a
+    // tracing pipe report no size, and once drained their reads would wait for ever.
+    const bool sizeless = !inputs[member].length;
+    bool cut = false;
     Slot* held = nullptr;
     for (;;) {
       Slot* slot = acquire(member);
@@ -512,6 +523,7 @@ struct ParallelDeflater::State {
             std::min(chunkSize - filled, slot->input.capacity() - dictionary - filled), left));
         if (wanted == 0) {
           ended = true;
+          cut = sizeless && goesOn(file.get());
           break;
         }
         const std::size_t count =
@@ -529,7 +541,8 @@ struct ParallelDeflater::State {
           return false;
         }
         if (count < wanted) {
-          if (std::ferror(file.get()) != 0) {
+          if (std::ferror(file.get()) != 0 &&
+              !(sizeless && (errno == EAGAIN || errno == EWOULDBLOCK))) {
             const int error = errno;
             if (held != nullptr) {
               recycle(held);
@@ -543,6 +556,7 @@ struct ParallelDeflater::State {
       }
       if (filled == 0 && held != nullptr) {
         held->chunk.last = true;
+        held->chunk.cut = cut;
         dispatch(held);
         recycle(slot);
         return true;
@@ -556,6 +570,7 @@ struct ParallelDeflater::State {
       slot->chunk.inputSize = filled;
       if (ended) {
         slot->chunk.last = true;
+        slot->chunk.cut = cut;
         dispatch(slot);
         return true;
       }

@@ -53,7 +53,8 @@ struct DeflateInput {
   std::optional<DeflatedPrefix> prefix = std::nullopt;
   // For a file: the member is at most its first `length` bytes (its size when it was measured),
   // so that a file that another process still writes cannot hold the deflater. Without one, at
-  // most the options' sizelessFileLimit bytes.
+  // most the options' sizelessFileLimit bytes, and the file is read without waiting: a read that
+  // would block ends it as its end does.
   std::optional<std::uint64_t> length = std::nullopt;
 };
 
@@ -88,6 +89,9 @@ class ParallelDeflater {
     // error; the chunk holds no data and nothing follows it.
     int fileError = 0;
     bool opening = false;
+    // On a member's last chunk: its file, read without a length, went on past the options'
+    // sizelessFileLimit; the member holds its first bytes only.
+    bool cut = false;
     bool zlibFailed = false;   // deflate itself failed
     bool outOfMemory = false;  // a buffer could not be had
     // Whether the member failed here; nothing follows a failed chunk.

@@ -78,10 +78,11 @@ void zipBundle(const BundleMetadata& metadata, std::string events,
   }
 }
 
-void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
-               const std::filesystem::path& archive,
-               const std::optional<DeflatedPrefix>& eventsPrefix,
-               const std::vector<InPlaceMember>& inPlace) {
+std::vector<std::string> zipBundle(const BundleMetadata& metadata,
+                                   const std::filesystem::path& staging,
+                                   const std::filesystem::path& archive,
+                                   const std::optional<DeflatedPrefix>& eventsPrefix,
+                                   const std::vector<InPlaceMember>& inPlace) {
   ZipWriter writer = createArchive(archive);
   std::error_code ignored;
 
@@ -143,6 +144,7 @@ void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& stag
   if (!closed.ok()) {
     throw BundleError(closed.message());
   }
+  return closed.cutEntries();
 }
 
 }  // namespace ostrevane::data

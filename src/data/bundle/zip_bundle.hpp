@@ -47,11 +47,14 @@ struct InPlaceMember {
 
 // `eventsPrefix`, when given, is the events member's first bytes deflated ahead of time.
 // `inPlace` members follow the staged ones, in their order; a name that is no location of the
-// metadata, or that the staging directory holds too, is skipped.
-void zipBundle(const BundleMetadata& metadata, const std::filesystem::path& staging,
-               const std::filesystem::path& archive,
-               const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt,
-               const std::vector<InPlaceMember>& inPlace = {});
+// metadata, or that the staging directory holds too, is skipped. Returns the names of the
+// members whose file reported a size of 0 and went on past the bound for such a file
+// (adapter::kSizelessFileLimit): they hold its first bytes only.
+std::vector<std::string> zipBundle(const BundleMetadata& metadata,
+                                   const std::filesystem::path& staging,
+                                   const std::filesystem::path& archive,
+                                   const std::optional<DeflatedPrefix>& eventsPrefix = std::nullopt,
+                                   const std::vector<InPlaceMember>& inPlace = {});
 
 // The same for a bundle whose events member is `events` and that has no files: ".meta", then
 // the events member. Throws BundleError as above.

@@ -62,6 +62,8 @@ class DeflatingSource {
   const std::filesystem::path& path() const { return m_path; }
   // The system error that made opening or reading the file fail, 0 when none did.
   int fileFailure() const { return m_fileFailure; }
+  // Whether the last pass found the file going on past the bound for a file without a size.
+  bool cut() const { return m_cut; }
 
   DeflateInput input() const {
     // A file gives the bytes it had when it was added: libzip was told that size, and a file
@@ -120,6 +122,7 @@ class DeflatingSource {
     m_finished = false;
     m_chunk = nullptr;
     m_chunkOffset = 0;
+    m_cut = false;
     return m_deflater != nullptr ? 0 : fail(ZIP_ER_INTERNAL, 0);
   }
 
@@ -146,6 +149,7 @@ class DeflatingSource {
     }
     m_crc = crc32_combine(m_crc, m_chunk->crc, static_cast<z_off_t>(m_chunk->inputSize));
     m_consumed += m_chunk->inputSize;
+    m_cut = m_cut || m_chunk->cut;
     return true;
   }
 
@@ -200,6 +204,7 @@ class DeflatingSource {
   std::optional<DeflatedPrefix> m_prefix;
   zip_error_t m_error;
   int m_fileFailure = 0;
+  bool m_cut = false;
 
   ParallelDeflater* m_deflater = nullptr;
   std::size_t m_member = 0;
@@ -319,7 +324,7 @@ struct ZipWriter::Impl {
     };
     if (writeEntries(sources.size()) == 0) {
       archive.release();  // zip_close freed it
-      return ZipCloseResult::written();
+      return ZipCloseResult::written(cutEntries());
     }
     std::string message = zip_strerror(handle());
 
@@ -344,6 +349,17 @@ struct ZipWriter::Impl {
     }
     restore();
     return ZipCloseResult::failed(std::move(message));
+  }
+
+  // The names of the entries that the last pass over them found cut.
+  std::vector<std::string> cutEntries() const {
+    std::vector<std::string> cut;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      if (sources[i]->cut()) {
+        cut.push_back(names[i]);
+      }
+    }
+    return cut;
   }
 
   void add(std::string_view name, std::unique_ptr<DeflatingSource> state) {
@@ -501,7 +517,8 @@ ZipCloseResult ZipWriter::close() {
   const std::unique_ptr<Impl> impl = std::move(m_impl);
   if (impl->fitsInMemory()) {
     if (std::optional<std::string> bytes = impl->assembleInMemory()) {
-      return writeWholeFile(impl->path, *bytes);
+      ZipCloseResult written = writeWholeFile(impl->path, *bytes);
+      return written.ok() ? ZipCloseResult::written(impl->cutEntries()) : written;
     }
   }
   try {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "data/bundle/parallel_deflater.hpp"
 
@@ -14,21 +15,29 @@ namespace ostrevane::data {
 
 // What ZipWriter::close() reports: ok() when the whole archive was written, else
 // message() holds libzip's message, with the file's path in front when an entry's file failed.
+// A written archive names its entries cut at the bound for a file without a size.
 class [[nodiscard]] ZipCloseResult {
  public:
-  static ZipCloseResult written() { return ZipCloseResult{true, {}}; }
+  static ZipCloseResult written(std::vector<std::string> cutEntries = {}) {
+    return ZipCloseResult{true, {}, std::move(cutEntries)};
+  }
   static ZipCloseResult failed(std::string message) {
-    return ZipCloseResult{false, std::move(message)};
+    return ZipCloseResult{false, std::move(message), {}};
   }
 
   bool ok() const { return m_ok; }
   const std::string& message() const { return m_message; }
+  // The names of the entries, in entry order, whose file reported a size of 0 when it was added
+  // and went on past the options' sizelessFileLimit: they hold its first bytes only.
+  const std::vector<std::string>& cutEntries() const { return m_cutEntries; }
 
  private:
-  ZipCloseResult(bool ok, std::string message) : m_ok(ok), m_message(std::move(message)) {}
+  ZipCloseResult(bool ok, std::string message, std::vector<std::string> cutEntries)
+      : m_ok(ok), m_message(std::move(message)), m_cutEntries(std::move(cutEntries)) {}
 
   bool m_ok;
   std::string m_message;
+  std::vector<std::string> m_cutEntries;
 };
 
 // A zip archive being written, over libzip. Every entry is deflated at zlib's default level,
@@ -56,7 +65,8 @@ class ZipWriter {
   // Adds an entry whose bytes are streamed from `file` by close(); the file is never held in
   // memory whole. The entry holds as many bytes as the file has now, when it has any: what
   // another process adds later is left out. A file that has none now is read to its end, but
-  // no further than the options' sizelessFileLimit. With `prefix`, the file's first bytes were
+  // no further than the options' sizelessFileLimit (close() names the entry when it went on) and
+  // without waiting: a read that would block ends it. With `prefix`, the file's first bytes were
   // deflated already and only the rest is. Throws std::system_error naming the file when it cannot
   // be opened now or is no regular file (a FIFO is not waited on).
   void addFile(std::string_view name, const std::filesystem::path& file,

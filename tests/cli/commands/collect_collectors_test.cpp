@@ -279,6 +279,32 @@ TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileMayNameAnyPath) {
   EXPECT_EQ(member->content, "from elsewhere");
 }
 
+// A file event naming a file that reports no size and goes on past the bound for such a file
+// (here a link, its name holding control characters, to the page map of the process) uploads its
+// first bytes; the cut is said once on standard error, naming the path as the event gave it,
+// escaped, and the run succeeds.
+TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileCutAtTheBoundIsSaidOnce) {
+  std::filesystem::create_symlink("/proc/self/pagemap", work() / "map\x1b[2J\x07");
+  put("ostrevane-x-events.ndjson",
+      R"({"type":"file","id":"44444444-4444-4444-8444-444444444444","timestamp":4,)"
+      R"("attributes":{"file.name":"map","file.path":"map\u001b[2J\u0007",)"
+      R"("file.contentType":"application/octet-stream","file.category":"event"}})");
+  ProcessResult result = run({"collect", "--enabled", "events"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "map%1B[2J%07: only the first 67108864 bytes are uploaded (limit for a file that "
+            "reports no size)\n");
+  const Upload upload = onlyUpload();
+  const auto metadata = util::CoreJson.asA<data::BundleMetadata>(upload.members[0].content);
+  ASSERT_EQ(metadata.files.size(), 1U);
+  const auto member =
+      std::find_if(upload.members.begin(), upload.members.end(),
+                   [&](const auto& m) { return m.name == metadata.files[0].location.toString(); });
+  ASSERT_NE(member, upload.members.end());
+  EXPECT_EQ(member->content.size(), std::size_t{64} << 20);
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+}
+
 TEST_F(CollectCollectorsTest, AFileEventFromAnEventFileNamingNoRegularFileEndsTheRun) {
   std::filesystem::create_directories(work() / "reports");
   ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);

@@ -106,5 +106,25 @@ TEST_F(CollectDartTest, AReportIsUploadedAsTestCasesAnchoredAtItsLastModificatio
   EXPECT_EQ(withMessages, 1U);
 }
 
+// A report whose key holds a line break and an escape sequence fails to decode: its failure
+// line is one line, those characters shown as %XX, and the run goes on.
+TEST_F(CollectDartTest, TheFailureLineOfAReportShowsItsControlCharactersEscaped) {
+  put("ostrevane.json",
+      R"({"collect": {"dart": {"enabled": true, "include": ["**/*.dart.json"]}}})");
+  put("reports/odd.dart.json", R"({"a\nb\u001b[31mRED":})"
+                               "\n");
+  server.enqueue({.status = 200, .body = "{}"});
+  ProcessResult result = run({"collect", "--enabled", "dart"}, gitHubRun());
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "Ostrevane CLI v.0.0.15 - GitHub Action\n"
+            "Failure(reason=ostrevane.util.JsonEncodingException: Malformed JSON "
+            "(syntax error at byte 21) at path $.a%0Ab%1B[31mRED)\n"
+            "Collecting events to " +
+                server.baseUrl() + " ... done\n");
+  EXPECT_EQ(server.requests().size(), 1U);
+}
+
 }  // namespace
 }  // namespace ostrevane::cli::testing

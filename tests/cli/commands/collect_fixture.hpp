@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -94,8 +95,15 @@ class CommandRunFixture : public ::testing::Test {
     std::vector<std::string> arguments{OSTREVANE_BINARY,
                                        "--base-url=" + baseUrl.value_or(server.baseUrl())};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    return {.arguments = arguments, .environment = environment, .workingDirectory = work()};
+    return {.arguments = arguments,
+            .environment = environment,
+            .workingDirectory = work(),
+            .timeout = runTimeout};
   }
+
+  // A run still going after this long is killed and the test fails; shorter where a run that
+  // waits for ever is the fault to catch.
+  std::chrono::milliseconds runTimeout = std::chrono::seconds(120);
 
   // Every upload the server received, in order, with its bundle opened.
   std::vector<Upload> uploads() {

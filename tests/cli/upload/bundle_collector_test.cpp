@@ -485,6 +485,38 @@ TEST_F(BundleCollectorTest, AFileEventNamingNoRegularFileRaisesAfterTheStagingIs
   }
 }
 
+// A file event's file and an attachment (a link in the attachments directory) that report no
+// size and go on past the bound for such a file, as the page map of the process does, are kept
+// as their first bytes; each is said once on standard error, the file event's path as the event
+// gives it, the attachment's absolute path.
+TEST_F(BundleCollectorTest, AMemberCutAtTheBoundIsSaidOnceOnStandardError) {
+  makeRun({{"source.type", "CLI"}});
+  fs::create_directories(attachments);
+  fs::create_symlink("/proc/self/pagemap", attachments / "map");
+  const DataEvent file = data::builders::File(newId(), 1, "map", "/proc/self/pagemap",
+                                              "application/octet-stream", FileCategory::event);
+  const DataEvent note = data::builders::Note(newId(), 2, "title", "content")
+                             .copy({.attachments = std::vector<data::DataEventAttachment>{
+                                        {"map", (attachments / "map").string(), "text/plain"}}});
+
+  ASSERT_TRUE(collect({file, note}).isSuccess());
+
+  const std::string bound =
+      ": only the first 67108864 bytes are uploaded (limit for a file that "
+      "reports no size)";
+  EXPECT_EQ(linesOf(fixture->err.str()),
+            (std::vector<std::string>{"/proc/self/pagemap" + bound,
+                                      fs::absolute(attachments / "map").string() + bound}));
+  EXPECT_EQ(fixture->out.str(), "");
+  const auto bundle = readBundle(zip);
+  ASSERT_TRUE(bundle.metadata);
+  ASSERT_EQ(bundle.metadata->files.size(), 2u);
+  for (const BundleFile& member : bundle.metadata->files) {
+    ASSERT_NE(bundle.member(member.location), nullptr);
+    EXPECT_EQ(bundle.member(member.location)->size(), adapter::kSizelessFileLimit);
+  }
+}
+
 TEST_F(BundleCollectorTest, UnreadableFileEventsRaiseAfterTheStagingIsRemoved) {
   makeRun({{"source.type", "CLI"}});
   const DataEvent missingFile =

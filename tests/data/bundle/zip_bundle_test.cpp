@@ -141,7 +141,8 @@ TEST_F(ZipBundleTest, InPlaceMembersFollowTheStagedOnesInTheirOrder) {
       {kLog, stray},                            // a member already
   };
 
-  zipBundle(metadataWithFiles(), staging(), archive(), std::nullopt, inPlace);
+  EXPECT_THAT(zipBundle(metadataWithFiles(), staging(), archive(), std::nullopt, inPlace),
+              ElementsAre());
 
   const auto entries = readArchive(archive());
   ASSERT_THAT(entryNames(entries), ElementsAre(".meta", kEvents, kLog, kReport));
@@ -160,6 +161,22 @@ TEST_F(ZipBundleTest, InPlaceMembersFollowTheStagedOnesInTheirOrder) {
     EXPECT_THAT(error.what(), HasSubstr(report.string()));
   }
   EXPECT_THAT(entryNames(readArchive(archive())), ElementsAre(".meta", kEvents, kLog));
+}
+
+// A member whose file reports no size and goes on past the bound for such a file (the page map
+// of the process does) holds its first bytes, and is named; the others are not.
+TEST_F(ZipBundleTest, AMemberCutAtTheBoundForAFileWithoutASizeIsNamed) {
+  stage(kEvents, "{}\r\n");
+  const fs::path report = m_dir.write("elsewhere/report.xml", "<testsuite/>");
+  const std::vector<InPlaceMember> inPlace{{kLog, "/proc/self/pagemap"}, {kReport, report}};
+
+  EXPECT_THAT(zipBundle(metadataWithFiles(), staging(), archive(), std::nullopt, inPlace),
+              ElementsAre(kLog));
+
+  const auto entries = readArchive(archive());
+  ASSERT_THAT(entryNames(entries), ElementsAre(".meta", kEvents, kLog, kReport));
+  EXPECT_EQ(entries[2].content.size(), adapter::kSizelessFileLimit);
+  EXPECT_EQ(entries[3].content, "<testsuite/>");
 }
 
 TEST_F(ZipBundleTest, ABundleFromMemoryHoldsMetaAndTheEvents) {

@@ -1,9 +1,11 @@
 #include "data/bundle/zip_writer.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "data/bundle/zip_inspection.hpp"
+#include "support/bounded_call.hpp"
 #include "support/temp_dir.hpp"
 
 namespace ostrevane::data {
@@ -298,7 +301,9 @@ TEST(ZipWriter, AFileGrownAfterItWasAddedGivesTheBytesItHadThen) {
     writer.addFile("log", log);
     writer.addBytes("after", "a");
     std::ofstream(log, std::ios::binary | std::ios::app) << text(kChunk / 4);
-    ASSERT_TRUE(writer.close().ok());
+    const ZipCloseResult result = writer.close();
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_TRUE(result.cutEntries().empty());
     const auto entries = readArchive(archivePath);
     ASSERT_THAT(entryNames(entries), ElementsAre(".meta", "log", "after"));
     EXPECT_EQ(entries[1].content.size(), c.content.size());
@@ -309,7 +314,7 @@ TEST(ZipWriter, AFileGrownAfterItWasAddedGivesTheBytesItHadThen) {
 // A file that reports a size of 0 when it is added is read to its end, but no further than the
 // bound: the entry holds the first bytes of the kernel's version, and of the page map of the
 // process, which goes on for far longer (and is read in multiples of 8 bytes only); assembled in
-// memory or the usual way.
+// memory or the usual way. An entry cut so is named; one whose file ends at the bound is not.
 TEST(ZipWriter, AFileThatReportsNoSizeGivesItsBytesUpToTheBound) {
   const TempDir dir;
   const std::string version = ::ostrevane::testing::readFile("/proc/version");
@@ -318,10 +323,12 @@ TEST(ZipWriter, AFileThatReportsNoSizeGivesItsBytesUpToTheBound) {
     std::filesystem::path file;
     std::uint64_t limit;
     std::size_t size;
+    bool cut;
   };
-  for (const Case& c :
-       {Case{"/proc/version", 1 << 20, version.size()}, Case{"/proc/version", 16, 16},
-        Case{"/proc/self/pagemap", (1 << 20) + 8, (1 << 20) + 8}}) {
+  for (const Case& c : {Case{"/proc/version", 1 << 20, version.size(), false},
+                        Case{"/proc/version", version.size(), version.size(), false},
+                        Case{"/proc/version", 16, 16, true},
+                        Case{"/proc/self/pagemap", (1 << 20) + 8, (1 << 20) + 8, true}}) {
     for (const std::size_t inMemoryArchive : {std::size_t{0}, DeflateOptions{}.inMemoryArchive}) {
       SCOPED_TRACE(c.file.string() + " up to " + std::to_string(c.limit) +
                    (inMemoryArchive > 0 ? " in memory" : ""));
@@ -333,6 +340,8 @@ TEST(ZipWriter, AFileThatReportsNoSizeGivesItsBytesUpToTheBound) {
       writer.addBytes("after", "a");
       const ZipCloseResult result = writer.close();
       ASSERT_TRUE(result.ok()) << result.message();
+      EXPECT_EQ(result.cutEntries(),
+                c.cut ? std::vector<std::string>{"proc"} : std::vector<std::string>{});
       const auto entries = readArchive(archivePath);
       ASSERT_THAT(entryNames(entries), ElementsAre(".meta", "proc", "after"));
       EXPECT_EQ(entries[1].content.size(), c.size);
@@ -340,6 +349,34 @@ TEST(ZipWriter, AFileThatReportsNoSizeGivesItsBytesUpToTheBound) {
         EXPECT_EQ(entries[1].content, version.substr(0, c.size));
       }
     }
+  }
+}
+
+// The kernel's log reports no size, and once drained a read of it waits for the next message:
+// its entry ends where a read would block, read by the reader in chunks or on this thread. Only
+// root can open it.
+TEST(ZipWriter, AFileThatReportsNoSizeIsReadWithoutWaiting) {
+  const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+  }
+  ::close(probe);
+  const TempDir dir;
+  for (const std::size_t inMemoryArchive : {std::size_t{0}, DeflateOptions{}.inMemoryArchive}) {
+    SCOPED_TRACE(inMemoryArchive > 0 ? "in memory" : "the usual way");
+    ::ostrevane::testing::callWithinBounds(
+        [&] {
+          ZipWriter writer =
+              ZipWriter::create(dir.path() / "out.zip", {.inMemoryArchive = inMemoryArchive});
+          writer.addFile("kmsg", "/proc/kmsg");
+          writer.addBytes("after", "a");
+          const ZipCloseResult result = writer.close();
+          ASSERT_TRUE(result.ok()) << result.message();
+          EXPECT_TRUE(result.cutEntries().empty());
+          EXPECT_THAT(entryNames(readArchive(dir.path() / "out.zip")),
+                      ElementsAre("kmsg", "after"));
+        },
+        std::chrono::seconds(20), std::size_t{512} << 20);
   }
 }
 

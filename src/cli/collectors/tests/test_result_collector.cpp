@@ -1,5 +1,7 @@
 #include "cli/collectors/tests/test_result_collector.hpp"
 
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -13,10 +15,10 @@
 namespace ostrevane::cli::collectors {
 
 FileReportInput::FileReportInput(const std::filesystem::path& path, std::string name,
-                                 bool noRegularFileOnRead)
-    : m_name(std::move(name)) {
+                                 bool noRegularFileOnRead, std::optional<adapter::ReadBound> bound)
+    : m_name(std::move(name)), m_sizelessLimit(bound ? bound->sizelessLimit : 0) {
   std::error_code error;
-  m_file = adapter::RegularFile::open(path, error);
+  m_file = adapter::RegularFile::open(path, error, bound);
   if (error) {
     std::system_error failure(error, "Cannot open report " + text::escapeControlCharacters(m_name));
     const bool noRegularFile =
@@ -39,6 +41,11 @@ std::size_t FileReportInput::read(char* buffer, std::size_t size) {
   const std::size_t n = m_file.read(buffer, size, error);
   if (error) {
     throw std::system_error(error, "Cannot read report " + m_name);
+  }
+  if (n == 0 && m_file.cut()) {
+    throw std::runtime_error("Cannot read report " + text::escapeControlCharacters(m_name) +
+                             ": more than " + std::to_string(m_sizelessLimit) +
+                             " bytes (limit for a file that reports no size)");
   }
   return n;
 }
@@ -103,7 +110,8 @@ void collectAndParseTestResults(io::Clock& clock, port::OstrevaneRandoms& random
   const ParseContext context{clock, randoms, attachmentsDir, &terminal};
   for (const std::filesystem::path& file : files::collectFiles(root, include, exclude)) {
     try {
-      FileReportInput input(file, file.string(), parser.readsNoRegularFileAsUnreadable());
+      FileReportInput input(file, file.string(), parser.readsNoRegularFileAsUnreadable(),
+                            parser.readBound());
       const std::int64_t fileTime = reportFileTimeMillis(file, parser.reportTime());
       const data::attributes::CollectorAttributes collector(parser.collectorId(),
                                                             files::asLocalPathTo(file, root));

@@ -28,10 +28,15 @@ class FileReportInput final : public ReportInput {
   // opened, and so for what is no regular file: a directory, or a FIFO, which is not waited on.
   // With `noRegularFileOnRead`, that error for what is no regular file is thrown by the first
   // read() instead, so that a parser which guards its reading takes the report as unreadable.
+  // With `bound`, the report is read no further than it (adapter::ReadBound).
   FileReportInput(const std::filesystem::path& path, std::string name,
-                  bool noRegularFileOnRead = false);
+                  bool noRegularFileOnRead = false,
+                  std::optional<adapter::ReadBound> bound = std::nullopt);
 
-  // Throws std::system_error naming the report on a read error.
+  // Throws std::system_error naming the report on a read error, and std::runtime_error naming
+  // it and the bound at the bound of a report that reported a size of 0 and goes on past it
+  // ("Cannot read report <name>: more than 67108864 bytes (limit for a file that reports no
+  // size)"), the name's control characters escaped.
   std::size_t read(char* buffer, std::size_t size) override;
   const std::string& name() const override { return m_name; }
   // Throws std::system_error naming the report when closing fails.
@@ -41,6 +46,7 @@ class FileReportInput final : public ReportInput {
   adapter::RegularFile m_file;
   std::string m_name;
   std::optional<std::system_error> m_openError;
+  std::uint64_t m_sizelessLimit = 0;
 };
 
 // The time of `file` that `choice` names, in milliseconds since the epoch: its birth time

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/regular_file.hpp"
 #include "cli/io/clock.hpp"
 #include "cli/io/terminal.hpp"
 #include "data/attributes/data_event_collector_id.hpp"
@@ -80,6 +81,9 @@ class TestResultParser {
   // parser's own line, the collection going on. By default it is one that cannot be opened,
   // which ends the collection.
   virtual bool readsNoRegularFileAsUnreadable() const { return false; }
+  // How far a report file is read, for a parser that holds its report whole; by default to its
+  // end.
+  virtual std::optional<adapter::ReadBound> readBound() const { return std::nullopt; }
 
   // The events of one report in the order they go to the sink. `creationTimeMillis` is the
   // report file's time of reportTime(), in milliseconds since the epoch. A report that cannot be

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
 #include "adapter/production_randoms.hpp"
 #include "data/data_event_type.hpp"
+#include "support/bounded_call.hpp"
 #include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 
@@ -198,7 +200,7 @@ TEST_F(OstrevaneCollectorTest, AFileReplacedByNoRegularFileFailsWithoutWaiting) 
     write("b\x07/ostrevane-2-events.ndjson", kStage + "\n");
     const fs::path second = root() / "b\x07" / "ostrevane-2-events.ndjson";
     onEvent = [&](const data::DataEvent&) {
-      ostrevane::testing::replaceByNoRegularFile(second, c.replacement);
+      ostrevane::testing::replaceFoundFile(second, c.replacement);
     };
     try {
       ostrevane::testing::callWithoutAWriter(second, [&] { collect(); });
@@ -211,6 +213,33 @@ TEST_F(OstrevaneCollectorTest, AFileReplacedByNoRegularFileFailsWithoutWaiting) 
     EXPECT_EQ(events[0].type(), data::DataEventType::note());
     fs::remove_all(root());
   }
+}
+
+// A file found by the search and replaced by a link to a file that reports no size and goes on
+// for ever in effect (the page map of the process) before it is read: it is read no further
+// than the bound for such a file, and fails naming the file and the bound, within seconds and a
+// bounded amount of memory.
+TEST_F(OstrevaneCollectorTest, AFileReplacedByALinkToAnEndlessFileFailsAtTheBound) {
+  write("a/ostrevane-1-events.ndjson", kNote + "\n");
+  write("b/ostrevane-2-events.ndjson", kStage + "\n");
+  const fs::path second = root() / "b" / "ostrevane-2-events.ndjson";
+  onEvent = [&](const data::DataEvent&) {
+    ostrevane::testing::replaceFoundFile(second, "/proc/self/pagemap");
+  };
+  ostrevane::testing::callWithinBounds(
+      [&] {
+        try {
+          collect();
+          ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+          EXPECT_EQ(std::string(error.what()),
+                    "Cannot read event file " + second.string() +
+                        ": more than 67108864 bytes (limit for a file that reports no size)");
+        }
+      },
+      std::chrono::seconds(20), std::size_t{1} << 30);
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(events[0].type(), data::DataEventType::note());
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "cli/collectors/tests/junit/junit_test_result_parser.hpp"
 #include "data/data_event_type.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "support/bounded_call.hpp"
 #include "support/fifo_reader.hpp"
 #include "support/temp_dir.hpp"
 
@@ -366,7 +367,7 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
     write("b\x07/TEST-2" + c.extension, c.report);
     const fs::path second = root() / "b\x07" / ("TEST-2" + c.extension);
     onEvent = [&](const data::DataEvent&) {
-      ostrevane::testing::replaceByNoRegularFile(second, c.replacement);
+      ostrevane::testing::replaceFoundFile(second, c.replacement);
     };
     const std::string message =
         "Cannot open report " + root().string() + "/b%07/TEST-2" + c.extension + ": " + c.reason;
@@ -392,6 +393,56 @@ TEST_F(TestResultCollectorTest, AReportReplacedByNoRegularFileFailsWithoutWaitin
               c.endsTheCollection ? "" : "Failure(reason=std::exception: " + message + ")\n");
     fs::remove_all(root());
   }
+}
+
+// A Dart file found by the search and replaced by a link to a file that reports no size and
+// goes on for ever in effect (the page map of the process) before it is read: the parser holds
+// its report whole, and it is read no further than the bound for such a file, within seconds
+// and a bounded amount of memory. It is one that cannot be read: its failure line, naming it and
+// the bound, and the collection goes on.
+TEST_F(TestResultCollectorTest, ADartFileReplacedByALinkToAnEndlessFileFailsAtTheBound) {
+  const std::string dart =
+      ostrevane::testing::readFile(ostrevane::testing::fixture("dart/worked-example.jsonl"));
+  write("a/TEST-1.json", dart);
+  write("b/TEST-2.json", dart);
+  const fs::path second = root() / "b" / "TEST-2.json";
+  onEvent = [&](const data::DataEvent&) {
+    ostrevane::testing::replaceFoundFile(second, "/proc/self/pagemap");
+  };
+  ostrevane::testing::callWithinBounds(
+      [&] { collect(dart::DartTestResultParser::instance(), {"**/TEST-*.json"}); },
+      std::chrono::seconds(20), std::size_t{1} << 30);
+  EXPECT_EQ(out.str(), "Failure(reason=std::exception: Cannot read report " + second.string() +
+                           ": more than 67108864 bytes (limit for a file that reports no size))\n");
+  EXPECT_EQ(err.str(), "");
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(*events[0].attributes().find("collector.source"), "a/TEST-1.json");
+  EXPECT_EQ(events[1].type(), data::DataEventType::ostrevane());
+}
+
+// With a bound, a report is read no further than it held when it was opened, and one that
+// reported a size of 0 then no further than the bound for such a file: past it, a read fails
+// naming the report (escaped) and the bound. Without one, a report is read to its end.
+TEST(FileReportInputTest, ABoundedReportIsReadNoFurtherThanItsBound) {
+  TempDir dir;
+  const fs::path log = dir.write("r.json", "first\n");
+  FileReportInput bounded(log, "./r.json", false, adapter::ReadBound{});
+  FileReportInput whole(log, "./r.json");
+  std::ofstream(log, std::ios::binary | std::ios::app) << "second\n";
+  EXPECT_EQ(readAll(bounded), "first\n");
+  EXPECT_EQ(readAll(whole), "first\nsecond\n");
+
+  FileReportInput status("/proc/self/status", "./status\x1b[2J", false, adapter::ReadBound{10});
+  try {
+    readAll(status);
+    ADD_FAILURE() << "read past the bound";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Cannot read report ./status%1B[2J: more than 10 bytes (limit for a file that "
+              "reports no size)");
+  }
+  FileReportInput unbounded("/proc/self/status", "./status");
+  EXPECT_EQ(readAll(unbounded).rfind("Name:", 0), 0U);
 }
 
 TEST(FileReportInputTest, ReadsTheFileAndNamesItInErrors) {

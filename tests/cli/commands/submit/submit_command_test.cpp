@@ -1,8 +1,10 @@
 // `submit` run as a CI step: the events its subcommands add, the command event after each
 // occurrence, the one upload in its after-hook, and how the call ends when something is wrong.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -409,6 +411,7 @@ TEST_F(SubmitCommandTest, AFileThatReportsNoSizeIsUploadedToItsEnd) {
                                 "--content-type", "text/plain"},
                                gitHubRun());
     ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
     std::vector<Upload> sent = uploads();
     ASSERT_EQ(sent.size(), before + 1);
     const Upload& upload = sent.back();
@@ -417,18 +420,64 @@ TEST_F(SubmitCommandTest, AFileThatReportsNoSizeIsUploadedToItsEnd) {
         upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
     ostrevane::testing::expectCopyOfProcFile(file, copy.content);
   }
+}
 
-  // The page map of the process reports no size either, and goes on for far longer than the
-  // bound: its first bytes up to the bound are uploaded, and the call succeeds.
-  ProcessResult result = run({"submit", "file", "--name", "map", "--path", "/proc/self/pagemap",
-                              "--content-type", "application/octet-stream"},
+// The page map of the process reports no size either, and goes on for far longer than the bound:
+// its first bytes up to the bound are uploaded and the call succeeds, the cut said once on
+// standard error on a line of its own, verbose or not.
+TEST_F(SubmitCommandTest, AFileCutAtTheBoundForAFileWithoutASizeIsSaidOnce) {
+  const std::string said =
+      "/proc/self/pagemap: only the first 67108864 bytes are uploaded "
+      "(limit for a file that reports no size)\n";
+  for (const bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "verbose" : "plain");
+    server.enqueue({.status = 200, .body = R"({"build":"https://app.example/builds/7"})"});
+    std::vector<std::string> words{"submit",         "file",
+                                   "--name",         "map",
+                                   "--path",         "/proc/self/pagemap",
+                                   "--content-type", "application/octet-stream"};
+    if (verbose) {
+      words.insert(words.begin(), "--verbose");
+    }
+    ProcessResult result = run(words, gitHubRun());
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, said);
+    if (!verbose) {
+      EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                                server.baseUrl() +
+                                " ... \ndone\nBuild: https://app.example/builds/7\n");
+    }
+    const Upload upload = uploads().back();
+    ASSERT_EQ(upload.members.size(), 3U);
+    const ArchiveEntry& copy =
+        upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
+    EXPECT_EQ(copy.content.size(), adapter::kSizelessFileLimit);
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+  }
+}
+
+// The kernel's log reports no size, and once drained a read of it waits for the next message:
+// the upload ends with what could be read without waiting. Only root can open it (as many CI
+// jobs in containers run).
+TEST_F(SubmitCommandTest, AFileWhoseReadWouldBlockEndsWhereItWould) {
+  const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (probe < 0) {
+    GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+  }
+  ::close(probe);
+  runTimeout = std::chrono::seconds(20);
+  server.enqueue({.status = 200, .body = "{}"});
+  ProcessResult result = run({"submit", "file", "--name", "kernel log", "--path", "/proc/kmsg",
+                              "--content-type", "text/plain"},
                              gitHubRun());
   ASSERT_EQ(result.exitStatus, 0) << result.err;
-  const Upload upload = uploads().back();
-  ASSERT_EQ(upload.members.size(), 3U);
-  const ArchiveEntry& copy =
-      upload.members[1].content == upload.eventsText ? upload.members[2] : upload.members[1];
-  EXPECT_EQ(copy.content.size(), adapter::kSizelessFileLimit);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "Ostrevane CLI v.0.0.15 - GitHub Action\nCollecting events to " +
+                            server.baseUrl() + " ... done\n");
+  const std::vector<Upload> sent = uploads();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0].members.size(), 3U);
+  EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
 }
 
 // A termination signal while the bundle's copy is kept under ./build leaves there the whole copy

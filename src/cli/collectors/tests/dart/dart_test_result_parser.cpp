@@ -14,6 +14,7 @@
 #include "data/builders/wrapping.hpp"
 #include "data/data_event_id.hpp"
 #include "port/ostrevane_randoms.hpp"
+#include "text/control_characters.hpp"
 #include "text/error_kinds.hpp"
 #include "text/lines.hpp"
 #include "text/utf8.hpp"
@@ -238,7 +239,10 @@ std::vector<DataEvent> DartTestResultParser::parseTestResults(const ParseContext
     records = decodeLines(input);
   } catch (const std::exception& error) {
     if (context.terminal != nullptr) {
-      context.terminal->println("Failure(reason=" + describe(error) + ")");
+      // The reason quotes the report (its name, its keys and values): its control characters
+      // are shown escaped, so that it stays one line and drives no terminal.
+      context.terminal->println("Failure(reason=" + text::escapeControlCharacters(describe(error)) +
+                                ")");
     }
     return {};
   }

@@ -21,13 +21,17 @@ class DartTestResultParser final : public TestResultParser {
   // reporter's times have no stated origin and the file is last written when the run ends.
   // Every line is decoded before anything is written; a report that cannot be read or
   // decoded (a blank line, a "null" line, a byte-order mark) prints "Failure(reason=<kind>:
-  // <message>)" on the context's terminal, writes no attachment and gives no events. An
-  // attachment that cannot be written is thrown.
+  // <message>)" on the context's terminal, control characters escaped, writes no attachment and
+  // gives no events. An attachment that cannot be written is thrown.
   std::vector<data::DataEvent> parseTestResults(const ParseContext& context, ReportInput& input,
                                                 std::int64_t anchorTimeMillis) const override;
   // A FIFO or a folder found in place of a reporter file is one that cannot be read: its
   // "Failure(reason=…)" line, and the collection goes on.
   bool readsNoRegularFileAsUnreadable() const override { return true; }
+  // The report is held whole: it is read no further than it held when it was opened (one that
+  // reported a size of 0 then, no further than adapter::kSizelessFileLimit). One that goes on
+  // past that bound is one that cannot be read: its "Failure(reason=…)" line.
+  std::optional<adapter::ReadBound> readBound() const override { return adapter::ReadBound{}; }
 
  private:
   DartTestResultParser();

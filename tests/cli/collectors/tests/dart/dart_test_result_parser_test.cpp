@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "adapter/production_randoms.hpp"
+#include "cli/collectors/tests/test_result_collector.hpp"
 #include "cli/io/clock.hpp"
 #include "cli/io/terminal.hpp"
 #include "data/data_event_type.hpp"
@@ -210,6 +212,44 @@ TEST(DartTestResultParserTest, AReadErrorIsReportedLikeABadLine) {
   Parse parse;
   EXPECT_TRUE(parse.runOn(input).empty());
   EXPECT_EQ(parse.out.str(), "Failure(reason=std::exception: disk gone)\n");
+}
+
+// The failure line quotes the report: a name or text with a line break or an escape sequence
+// stays one line and drives no terminal, its control characters shown as %XX, whether the
+// decoder names them or a read error does.
+TEST(DartTestResultParserTest, TheFailureLineEscapesTheReportsControlCharacters) {
+  Parse parse;
+  EXPECT_TRUE(parse
+                  .run(R"({"a\nb\u001b[31mRED":})"
+                       "\n")
+                  .empty());
+  EXPECT_EQ(parse.out.str(),
+            "Failure(reason=ostrevane.util.JsonEncodingException: Malformed JSON (syntax error at "
+            "byte 21) at path $.a%0Ab%1B[31mRED)\n");
+
+  struct Failing final : ReportInput {
+    std::string m_name = "report\n.json";
+    std::size_t read(char*, std::size_t) override {
+      throw std::runtime_error("Cannot read report " + m_name + ": \x1b[2Jgone");
+    }
+    const std::string& name() const override { return m_name; }
+  } input;
+  Parse failing;
+  EXPECT_TRUE(failing.runOn(input).empty());
+  EXPECT_EQ(failing.out.str(),
+            "Failure(reason=std::exception: Cannot read report report%0A.json: %1B[2Jgone)\n");
+}
+
+// The report is read no further than it held when it was opened: what its writer adds after
+// (here a line that is no reporter message) is left out.
+TEST(DartTestResultParserTest, AReportGrownAfterItWasOpenedGivesWhatItHeldThen) {
+  Parse parse;
+  const std::filesystem::path file = parse.dir.write(
+      "report.json", testing::readFile(testing::fixture("dart/worked-example.jsonl")));
+  FileReportInput input(file, "report.json", true, DartTestResultParser::instance().readBound());
+  std::ofstream(file, std::ios::binary | std::ios::app) << "not a message\n";
+  EXPECT_EQ(parse.runOn(input).size(), 1U);
+  EXPECT_EQ(parse.out.str(), "");
 }
 
 TEST(DartTestResultParserTest, ANullGroupIdIsSkipped) {
