@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "adapter/descriptor_posix.hpp"
 #include "adapter/file_contents.hpp"
 
 namespace ostrevane::adapter {
@@ -14,22 +15,6 @@ namespace {
 
 // Bytes asked of one read, while the file's end is not known.
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : m_fd(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-  int get() const noexcept { return m_fd; }
-
- private:
-  int m_fd;
-};
 
 [[noreturn]] void failOn(const std::filesystem::path& path, int error) {
   throw std::system_error(error, std::generic_category(), path.string());

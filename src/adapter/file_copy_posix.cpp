@@ -10,37 +10,12 @@
 #include <system_error>
 #include <utility>
 
+#include "adapter/descriptor_posix.hpp"
 #include "adapter/file_copy.hpp"
 #include "text/control_characters.hpp"
 
 namespace ostrevane::adapter {
 namespace {
-
-// A file descriptor, closed when the object goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : m_fd(fd) {}
-  Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-  Descriptor& operator=(Descriptor&&) = delete;
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (m_fd >= 0) {
-      ::close(m_fd);
-    }
-  }
-
-  int get() const noexcept { return m_fd; }
-
-  // Closes now; returns the errno of a failed close, 0 otherwise.
-  int close() noexcept {
-    int fd = std::exchange(m_fd, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
-
- private:
-  int m_fd;
-};
 
 [[noreturn]] void fail(std::error_code error, const std::string& what,
                        const std::filesystem::path& path) {
